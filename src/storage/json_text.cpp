@@ -1,0 +1,25 @@
+#include "storage/json_text.h"
+
+namespace rr {
+
+std::string to_json_text(const json& value) {
+    std::string text = value.dump(2, ' ', false, json::error_handler_t::strict);
+    if (std::string_view(kLineEnd) == "\n") return text;
+    // Strings escape their own line feeds, so every raw LF left is a layout line break.
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += kLineEnd;
+        else
+            out += c;
+    }
+    return out;
+}
+
+json parse_json_text(const std::string& text) {
+    // nlohmann skips a leading byte-order mark itself.
+    return json::parse(text);
+}
+
+}  // namespace rr
