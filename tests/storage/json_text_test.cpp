@@ -1,0 +1,59 @@
+#include "storage/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace rr {
+namespace {
+
+std::string read_golden(const char* name) {
+    std::ifstream in(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(JsonText, WritesEveryEscapeClassAndLayoutByteForByte) {
+    json value;
+    value["text"] = "quote \" backslash \\ solidus / tab \t lf \n cr \r bs \b ff \f";
+    value["controls"] = std::string("\x00\x01\x1f\x1b", 4);
+    value["raw"] = "\x7f\u0080\u0085\u009f";
+    value["non_ascii"] = "فایل\u200cها 日本語 \U0001F5D1\uFE0F";
+    value["numbers"] = json::array({0, -42, 9223372036854775807LL, 2.5});
+    value["empty_object"] = json::object();
+    value["empty_array"] = json::array();
+    value["nested"]["list"] = json::array({json{{"a", nullptr}, {"b", true}}, json::array()});
+
+    const std::string expected = read_golden("text_form.json");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(to_json_text(value), expected);
+}
+
+TEST(JsonText, ParsesTheGoldenFileBackToTheSameText) {
+    const std::string golden = read_golden("text_form.json");
+    EXPECT_EQ(to_json_text(parse_json_text(golden)), golden);
+}
+
+TEST(JsonText, TopLevelEmptiesAndScalars) {
+    EXPECT_EQ(to_json_text(json::object()), "{}");
+    EXPECT_EQ(to_json_text(json::array()), "[]");
+    EXPECT_EQ(to_json_text(json("x")), "\"x\"");
+}
+
+TEST(JsonText, ParseAcceptsByteOrderMarkAndKeepsLaterValueOfRepeatedMemberAtFirstPlace) {
+    const json value = parse_json_text("\xEF\xBB\xBF{\"a\": 1, \"b\": 2, \"a\": 3}");
+    EXPECT_EQ(value.dump(), R"({"a":3,"b":2})");
+}
+
+TEST(JsonText, RefusesWhatIsNotStrictJson) {
+    for (const char* text : {"NaN", "{\"a\": \"\\ud800\"}", "{\"a\": \"\xff\"}", "[1,]", ""}) {
+        EXPECT_THROW(parse_json_text(text), json::parse_error) << text;
+    }
+}
+
+TEST(JsonText, RefusesToWriteInvalidUtf8) {
+    EXPECT_THROW(to_json_text(json("\xff")), json::type_error);
+}
+
+}  // namespace
+}  // namespace rr
