@@ -1,0 +1,91 @@
+#include "translations/dictionary_files.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "storage/safe_file.h"
+#include "storage/utf8_path.h"
+#include "translations/language_catalogue.h"
+
+namespace fs = std::filesystem;
+
+namespace rr {
+
+namespace {
+
+// The lock of one dictionary file, shared by every caller that names the same path. Locks are
+// never dropped: there are only as many as distinct dictionary files ever touched.
+std::mutex& file_lock(const fs::path& file) {
+    static std::mutex registry_lock;
+    static std::map<fs::path, std::unique_ptr<std::mutex>> locks;
+
+    std::error_code error;
+    fs::path key = fs::absolute(file, error);
+    if (error) key = file;
+    key = key.lexically_normal();
+
+    const std::lock_guard guard(registry_lock);
+    std::unique_ptr<std::mutex>& lock = locks[key];
+    if (!lock) lock = std::make_unique<std::mutex>();
+    return *lock;
+}
+
+json read_dictionary(const fs::path& file) {
+    try {
+        FileRead read;
+        {
+            const std::lock_guard guard(file_lock(file));
+            read = read_whole_file(file);
+        }
+        if (read.status != ReadStatus::ok) return json::object();
+        json value = parse_json_text(read.bytes);
+        return value.is_object() ? value : json::object();
+    } catch (const std::exception&) {
+        return json::object();
+    }
+}
+
+// A display language key read from the table data file names a file in the languages directory
+// and nothing else: a key with a path separator or a drive colon could reach any file.
+bool is_plain_file_name(const std::string& key) {
+    return key.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
+}
+
+}  // namespace
+
+json load_lang_dict(const fs::path& languages_dir, const std::string& lang_key) {
+    if (lang_key.empty() || lang_key == "english" || !is_plain_file_name(lang_key))
+        return json::object();
+    return read_dictionary(languages_dir / path_from_utf8(lang_key + ".json"));
+}
+
+std::optional<fs::path> get_json_path(const fs::path& languages_dir, const std::string& lang_key) {
+    const EditLanguage* language = find_edit_language(lang_key);
+    if (!language) return std::nullopt;
+    return languages_dir / fs::path(language->file);
+}
+
+json load_translations(const fs::path& languages_dir, const std::string& lang_key) {
+    const auto file = get_json_path(languages_dir, lang_key);
+    if (!file) return json::object();
+    return read_dictionary(*file);
+}
+
+bool save_translations_file(const fs::path& languages_dir, const std::string& lang_key,
+                            const json& data) {
+    const auto file = get_json_path(languages_dir, lang_key);
+    if (!file) return false;
+    try {
+        const std::string text = to_json_text(data);
+        const std::lock_guard guard(file_lock(*file));
+        std::error_code error;
+        fs::create_directories(file->parent_path(), error);
+        if (error) return false;
+        return !write_whole_file_atomically(*file, text).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace rr

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "storage/json_text.h"
+
+namespace rr {
+
+// Dictionary files live in the languages directory, one "<language key>.json" per language: a
+// JSON object from dictionary key to translated text. Loads and saves of one file are kept apart
+// by a lock per file, and a save replaces the file whole through a new file renamed into place,
+// so no load ever sees a partial file.
+
+// The dictionary for display. Empty for "english" and "" (English is built in and never read),
+// for a key that is not a plain file name, and for a file that is missing, unreadable, malformed
+// or not an object. Never throws.
+json load_lang_dict(const std::filesystem::path& languages_dir, const std::string& lang_key);
+
+// The dictionary file of an editable language; nothing for any other key.
+std::optional<std::filesystem::path> get_json_path(const std::filesystem::path& languages_dir,
+                                                   const std::string& lang_key);
+
+// The dictionary for editing: empty for a key that is not editable and for a file that is
+// missing, unreadable, malformed or not an object. Never throws.
+json load_translations(const std::filesystem::path& languages_dir, const std::string& lang_key);
+
+// Writes `data` as the editable language's whole dictionary file in the JSON text form, creating
+// the languages directory when missing. Answers false for a key that is not editable and for any
+// failure, a failure to create the directory included. Never throws.
+bool save_translations_file(const std::filesystem::path& languages_dir, const std::string& lang_key,
+                            const json& data);
+
+}  // namespace rr

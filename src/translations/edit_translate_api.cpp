@@ -1,0 +1,84 @@
+#include "translations/edit_translate_api.h"
+
+#include "storage/text_cleaning.h"
+#include "translations/dictionary_files.h"
+#include "translations/editor_texts.h"
+#include "translations/language_catalogue.h"
+
+namespace rr {
+
+namespace {
+
+json error_reply(std::string_view message) {
+    return {{"status", "error"}, {"message", message}};
+}
+
+// The dictionary as it is saved: names trimmed of white space, blank names dropped, null as "",
+// other non-texts in their textual form. A name that repeats after trimming keeps its first
+// place and takes the later value.
+json clean_dictionary(const json& translations) {
+    json clean = json::object();
+    for (const auto& [name, value] : translations.items()) {
+        std::string key = trim_white_space(name);
+        if (key.empty()) continue;
+        clean[key] = value.is_null() ? std::string() : text_form(value);
+    }
+    return clean;
+}
+
+}  // namespace
+
+EditTranslateApi::EditTranslateApi(const AppPaths& paths) : languages_dir_(paths.languages_dir) {}
+
+OperationTable EditTranslateApi::operations(const EditTranslateApi* api) {
+    return OperationTable({
+        {"get_languages", 0, 0, [api](const json&) { return api->get_languages(); }},
+        {"get_editor_data", 0, 1,
+         [api](const json& args) {
+             if (args.empty()) return api->get_editor_data();
+             // A non-text argument is no catalogue key, and "" is none either.
+             return api->get_editor_data(args[0].is_string() ? args[0].get<std::string>() : "");
+         }},
+        {"save_translations", 2, 0,
+         [api](const json& args) { return api->save_translations(args[0], args[1]); }},
+    });
+}
+
+std::vector<std::string> EditTranslateApi::operation_names() {
+    return operations(nullptr).names();
+}
+
+json EditTranslateApi::call(const std::string& op, const json& args) const {
+    return operations(this).call(op, args);
+}
+
+json EditTranslateApi::get_languages() const {
+    return {{"status", "success"}, {"languages", edit_languages_json()}};
+}
+
+json EditTranslateApi::get_editor_data(const std::string& lang_key) const {
+    const EditLanguage* language = find_edit_language(lang_key);
+    if (!language) language = find_edit_language("persian");
+    const std::string key(language->key);
+    return {{"status", "success"},
+            {"lang_key", key},
+            {"lang_code", language->lang},
+            {"lang_dir", language->dir},
+            {"ui", editor_texts_json(*find_editor_texts(key))},
+            {"translations", load_translations(languages_dir_, key)},
+            {"languages", edit_languages_json()}};
+}
+
+json EditTranslateApi::save_translations(const json& lang_key, const json& translations) const {
+    if (!lang_key.is_string() || !find_edit_language(lang_key.get<std::string>()))
+        return error_reply("Invalid language.");
+    if (!translations.is_object()) return error_reply("Invalid data.");
+
+    const std::string key = lang_key.get<std::string>();
+    const EditorTexts& texts = *find_editor_texts(key);
+    json clean = clean_dictionary(translations);
+    if (!save_translations_file(languages_dir_, key, clean)) return error_reply(texts.error);
+    return {{"status", "success"}, {"message", texts.success}, {"translations", std::move(clean)}};
+}
+
+}  // namespace rr
