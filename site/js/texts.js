@@ -1,0 +1,126 @@
+// Every dictionary key the console and the display read, with its English text, and the
+// display languages' codes and directions. The translation editor offers the keys a
+// dictionary lacks from this list. Loaded as a classic script (global `rrTexts`) and by Node.
+(function (root, factory) {
+  if (typeof module === 'object' && module.exports) module.exports = factory();
+  else root.rrTexts = factory();
+})(typeof self !== 'undefined' ? self : this, function () {
+  'use strict';
+
+  // Display languages: key -> language code and direction (the host's catalogue).
+  const LANGUAGES = Object.freeze({
+    english: { lang: 'en', dir: 'ltr' },
+    persian: { lang: 'fa', dir: 'rtl' },
+    arabic: { lang: 'ar', dir: 'rtl' },
+    french: { lang: 'fr', dir: 'ltr' },
+    spanish: { lang: 'es', dir: 'ltr' },
+    japanese: { lang: 'ja', dir: 'ltr' },
+    turkish: { lang: 'tr', dir: 'ltr' },
+  });
+
+  // A stored language key counts only when it is exactly one of the display languages.
+  function languageInForce(key) {
+    return typeof key === 'string' && Object.hasOwn(LANGUAGES, key) ? key : 'english';
+  }
+
+  // The console's labels as its host answers them: [reply member, dictionary key, English].
+  const CONSOLE_LABELS = Object.freeze([
+    ['empty', 'no_history_recorded', 'No data recorded yet.'],
+    ['errorPrefix', 'server_error_prefix', 'Server error: '],
+    ['confirmClear', 'confirm_delete', 'Are you sure?'],
+    ['deleteRoundLabel', 'delete_round_label', 'Delete'],
+    ['confirmDeleteRound', 'confirm_delete_round', 'Delete this round? This cannot be undone.'],
+    ['messageSentSuccess', 'message_sent_success', 'Message sent successfully.'],
+    ['settingsSavedSuccess', 'settings_saved_success', 'Settings saved successfully.'],
+    ['yesLabel', 'yes_label', 'Yes'],
+    ['noLabel', 'no_label', 'No'],
+    ['okLabel', 'ok_label', 'OK'],
+    ['start_button', 'start_button', 'START'],
+    ['no_more_bet_button', 'no_more_bet_button', 'NO MORE BET'],
+    ['max_token_label', 'max_token_label', 'Specify the maximum token for this round:'],
+    ['max_token_placeholder', 'max_token_placeholder', 'e.g., 50,000'],
+    ['instant_panel_subtitle', 'instant_panel_subtitle', 'Instant Roulette Table Results Panel'],
+    ['clear_all_history', 'clear_all_history', '\u{1F5D1}\uFE0F Clear All Game History'],
+    ['table_rounds_history', 'table_rounds_history', 'Table Rounds History:'],
+    ['message_box_label', 'message_box_label', 'Send a message to the display:'],
+    ['message_placeholder', 'message_placeholder', 'Type your message here...'],
+    ['submit_message_button', 'submit_message_button', 'Submit'],
+    ['casino_name_label', 'casino_name_label', 'Table / Casino Name:'],
+    ['settings_language_label', 'settings_language_label', 'Display Language:'],
+    ['submit_settings_button', 'submit_settings_button', 'Save Settings'],
+    ['app_designer', 'app_designer', 'Application Designer: Korvanis'],
+  ]);
+
+  // Texts of the pages themselves, read from the dictionary files over HTTP.
+  const PAGE_TEXTS = Object.freeze({
+    // Operator console, beyond the labels its host answers.
+    console_round_title: 'New Round',
+    console_winning_number_label: 'Winning number (0–36):',
+    console_record_button: 'Record Round',
+    console_invalid_number: 'Enter a whole number from 0 to 36.',
+    console_invalid_token: 'Enter the maximum token as a whole number, e.g. 50,000.',
+    console_table_state_label: 'Table state:',
+    console_settings_title: 'Table Settings',
+    console_history_number: 'Number',
+    console_history_token: 'Max token',
+    console_history_time: 'Time',
+    console_close_button: 'Close',
+    // Wheel levels, shown by the console and the display.
+    state_waiting: 'Waiting for the next round',
+    state_place_bets: 'Place your bets',
+    state_no_more_bets: 'No more bets',
+    state_winning_number: 'Winning number',
+    // Table display.
+    monitor_last_results: 'Last Results',
+    monitor_no_results: 'No results yet',
+    monitor_max_token: 'Maximum Token',
+    monitor_hot_numbers: 'Hot Numbers',
+    monitor_cold_numbers: 'Cold Numbers',
+    monitor_statistics: 'Statistics',
+    monitor_rounds: 'Rounds',
+    monitor_red: 'Red',
+    monitor_black: 'Black',
+    monitor_zero: 'Zero',
+    monitor_odd: 'Odd',
+    monitor_even: 'Even',
+    monitor_low: '1 to 18',
+    monitor_high: '19 to 36',
+    monitor_dozens: 'Dozens',
+    monitor_dozen_1: '1st 12',
+    monitor_dozen_2: '2nd 12',
+    monitor_dozen_3: '3rd 12',
+    monitor_columns: 'Columns',
+    monitor_column_1: 'Column 1',
+    monitor_column_2: 'Column 2',
+    monitor_column_3: 'Column 3',
+  });
+
+  // The state text key of each wheel level; anything else reads as waiting.
+  const LEVEL_TEXT_KEYS = Object.freeze([
+    'state_waiting', 'state_place_bets', 'state_no_more_bets', 'state_winning_number',
+  ]);
+
+  function levelTextKey(level) {
+    return LEVEL_TEXT_KEYS[level] ?? LEVEL_TEXT_KEYS[0];
+  }
+
+  // Every key a dictionary may translate for the console or display, in a stable order.
+  const KNOWN_TEXTS = Object.freeze([
+    ...CONSOLE_LABELS.map(([, key, english]) => ({ key, english })),
+    ...Object.entries(PAGE_TEXTS).map(([key, english]) => ({ key, english })),
+  ]);
+
+  const ENGLISH = new Map(KNOWN_TEXTS.map((t) => [t.key, t.english]));
+
+  // The dictionary's text for key when it holds a text there, else the English one.
+  function textOf(dict, key) {
+    if (dict && typeof dict === 'object' && Object.hasOwn(dict, key) && typeof dict[key] === 'string') {
+      return dict[key];
+    }
+    return ENGLISH.get(key) ?? key;
+  }
+
+  return {
+    LANGUAGES, languageInForce, CONSOLE_LABELS, PAGE_TEXTS, KNOWN_TEXTS, levelTextKey, textOf,
+  };
+});
