@@ -1,0 +1,191 @@
+#include "translations/dictionary_files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "file_size_limit.h"
+#include "storage/safe_file.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace rr {
+namespace {
+
+class DictionaryFiles : public ::testing::Test {
+  protected:
+    fs::path languages() const { return site_.path() / "languages"; }
+
+    void write_file(const std::string& name, const std::string& bytes) const {
+        fs::create_directories(languages());
+        std::ofstream(languages() / name, std::ios::binary) << bytes;
+    }
+
+    std::string file_bytes(const std::string& name) const {
+        const FileRead read = read_whole_file(languages() / name);
+        EXPECT_EQ(read.status, ReadStatus::ok) << name;
+        return read.bytes;
+    }
+
+    TempDir site_;
+};
+
+TEST_F(DictionaryFiles, EnglishAndEmptyKeyAreNeverRead) {
+    write_file("english.json", R"({"title": "English"})");
+    write_file(".json", R"({"title": "none"})");
+    EXPECT_EQ(load_lang_dict(languages(), "english"), json::object());
+    EXPECT_EQ(load_lang_dict(languages(), ""), json::object());
+    EXPECT_EQ(load_translations(languages(), "english"), json::object());
+}
+
+TEST_F(DictionaryFiles, DisplayLoadReadsAnyPlainKeyButNoOtherPath) {
+    write_file("persian.json", R"({"title": "عنوان"})");
+    write_file("german.json", R"({"title": "Titel"})");
+    std::ofstream(site_.path() / "velmoran.json") << R"({"UserName": "Table 1"})";
+    EXPECT_EQ(load_lang_dict(languages(), "persian"), json({{"title", "عنوان"}}));
+    EXPECT_EQ(load_lang_dict(languages(), "german"), json({{"title", "Titel"}}));
+    for (const char* key : {"../velmoran", "..\\velmoran", "sub/persian", "c:persian"})
+        EXPECT_EQ(load_lang_dict(languages(), key), json::object()) << key;
+    // Editing knows only the editable languages.
+    EXPECT_EQ(load_translations(languages(), "german"), json::object());
+}
+
+TEST_F(DictionaryFiles, NoLanguagesDirectoryReadsEmpty) {
+    EXPECT_EQ(load_lang_dict(languages(), "persian"), json::object());
+    EXPECT_EQ(load_translations(languages(), "persian"), json::object());
+    EXPECT_FALSE(fs::exists(languages()));
+}
+
+TEST_F(DictionaryFiles, FileThatIsNoDictionaryReadsEmpty) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"array", R"(["a", "b"])"},
+        {"text", R"("title")"},
+        {"null", "null"},
+        {"empty file", ""},
+        {"malformed", R"({"title": )"},
+        {"invalid UTF-8", "{\"title\": \"\xff\"}"},
+        {"lone surrogate", R"({"title": "\ud800"})"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        write_file("french.json", bytes);
+        EXPECT_EQ(load_lang_dict(languages(), "french"), json::object()) << name;
+        EXPECT_EQ(load_translations(languages(), "french"), json::object()) << name;
+    }
+}
+
+TEST_F(DictionaryFiles, DirectoryInPlaceOfFileReadsEmpty) {
+    fs::create_directories(languages() / "arabic.json");
+    EXPECT_EQ(load_lang_dict(languages(), "arabic"), json::object());
+    EXPECT_EQ(load_translations(languages(), "arabic"), json::object());
+}
+
+TEST_F(DictionaryFiles, LoadAcceptsByteOrderMarkAndKeepsFileOrderAndValues) {
+    write_file(
+        "turkish.json",
+        "\xEF\xBB\xBF{\"z\": \"son\", \"a\": 1, \"n\": null, \"z\": \"yeni\", \"l\": [true]}");
+    const json expected = json::parse(R"({"z": "yeni", "a": 1, "n": null, "l": [true]})");
+    EXPECT_EQ(load_translations(languages(), "turkish").dump(), expected.dump());
+    EXPECT_EQ(load_lang_dict(languages(), "turkish").dump(), expected.dump());
+}
+
+TEST_F(DictionaryFiles, JsonPathOnlyForEditableLanguages) {
+    for (const char* key : {"arabic", "french", "japanese", "persian", "spanish", "turkish"})
+        EXPECT_EQ(get_json_path(languages(), key), languages() / (std::string(key) + ".json"));
+    for (const char* key : {"english", "", "german", "Persian", "../persian"})
+        EXPECT_EQ(get_json_path(languages(), key), std::nullopt) << key;
+}
+
+TEST_F(DictionaryFiles, SaveOutsideEditableCatalogueWritesNothing) {
+    for (const char* key : {"english", "german", ""})
+        EXPECT_FALSE(save_translations_file(languages(), key, json::object())) << key;
+    EXPECT_FALSE(fs::exists(languages()));
+}
+
+TEST_F(DictionaryFiles, FirstSaveCreatesLanguagesDirectory) {
+    const fs::path deep = site_.path() / "missing" / "languages";
+    ASSERT_TRUE(save_translations_file(deep, "spanish", json::object()));
+    EXPECT_EQ(read_whole_file(deep / "spanish.json").bytes, "{}");
+}
+
+TEST_F(DictionaryFiles, SaveWritesJsonTextFormToTheByte) {
+    const json data = {{"title", "Título"},
+                       {"quote", "a \"b\" \\ c/d"},
+                       {"controls", "\n\t\x01\x7f"},
+                       {"nested", {{"empty", json::object()}}},
+                       {"list", {1, json::array()}}};
+    ASSERT_TRUE(save_translations_file(languages(), "spanish", data));
+    const std::string nl = kLineEnd;
+    EXPECT_EQ(file_bytes("spanish.json"),
+              "{" + nl + R"(  "title": "Título",)" + nl + R"(  "quote": "a \"b\" \\ c/d",)" + nl +
+                  R"(  "controls": "\n\t\u0001)" + "\x7f\"," + nl + R"(  "nested": {)" + nl +
+                  R"(    "empty": {})" + nl + "  }," + nl + R"(  "list": [)" + nl + "    1," + nl +
+                  "    []" + nl + "  ]" + nl + "}");
+}
+
+TEST_F(DictionaryFiles, SaveReplacesWholeFile) {
+    write_file("japanese.json", R"({"old": "古い", "kept?": "no"})");
+    ASSERT_TRUE(save_translations_file(languages(), "japanese", {{"new", "新しい"}}));
+    EXPECT_EQ(load_translations(languages(), "japanese"), json({{"new", "新しい"}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
+    write_file("persian.json", R"({"title": "قدیم"})");
+    const std::string before = file_bytes("persian.json");
+
+    EXPECT_FALSE(save_translations_file(languages(), "persian", {{"bad", "\xff"}}));
+    {
+        FileSizeLimit limit(4);
+        EXPECT_FALSE(save_translations_file(languages(), "persian", {{"title", "جدید"}}));
+    }
+    EXPECT_EQ(file_bytes("persian.json"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DictionaryFiles, LanguagesDirectoryThatCannotBeCreatedAnswersFalse) {
+    std::ofstream(languages()) << "a file where the folder belongs";
+    EXPECT_FALSE(save_translations_file(languages(), "french", {{"a", "b"}}));
+    EXPECT_FALSE(save_translations_file(languages() / "deeper", "french", {{"a", "b"}}));
+}
+
+TEST_F(DictionaryFiles, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
+    json small = json::object();
+    json large = json::object();
+    for (int i = 0; i < 50; ++i) small["key " + std::to_string(i)] = "petit";
+    for (int i = 0; i < 2000; ++i) large["key " + std::to_string(i)] = "grand texte traduit";
+    ASSERT_TRUE(save_translations_file(languages(), "french", small));
+
+    std::atomic<bool> saves_ok{true};
+    std::atomic<int> bad_loads{0};
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < 2; ++writer) {
+        threads.emplace_back([&, writer] {
+            for (int i = 0; i < 40; ++i) {
+                const json& data = (i + writer) % 2 ? large : small;
+                if (!save_translations_file(languages(), "french", data)) saves_ok = false;
+            }
+        });
+    }
+    for (int reader = 0; reader < 2; ++reader) {
+        threads.emplace_back([&, reader] {
+            for (int i = 0; i < 200; ++i) {
+                const json loaded = reader ? load_translations(languages(), "french")
+                                           : load_lang_dict(languages(), "french");
+                if (loaded != small && loaded != large) ++bad_loads;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    EXPECT_TRUE(saves_ok);
+    EXPECT_EQ(bad_loads, 0);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace rr
