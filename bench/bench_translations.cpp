@@ -1,0 +1,49 @@
+// Dictionary saves as the translation editor makes them: every save is flushed to disk, so these
+// measure the whole path from the page's object to a durable file.
+#include <benchmark/benchmark.h>
+
+#include "temp_dir.h"
+#include "translations/dictionary_files.h"
+#include "translations/edit_translate_api.h"
+
+namespace rr {
+namespace {
+
+constexpr int kKeys = 1000;
+
+json dictionary_of(int keys) {
+    json dictionary = json::object();
+    for (int i = 0; i < keys; ++i)
+        dictionary["  label_" + std::to_string(i) + " "] =
+            "ترجمه\u200Cها شماره " + std::to_string(i);
+    return dictionary;
+}
+
+void BM_SaveTranslations(benchmark::State& state) {
+    TempDir base;
+    const EditTranslateApi api(make_app_paths(base.path()));
+    const json lang_key = "persian";
+    const json translations = dictionary_of(kKeys);
+    for (auto _ : state) benchmark::DoNotOptimize(api.save_translations(lang_key, translations));
+}
+BENCHMARK(BM_SaveTranslations)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveDictionaryFile(benchmark::State& state) {
+    TempDir base;
+    const auto languages_dir = make_app_paths(base.path()).languages_dir;
+    const json dictionary = dictionary_of(kKeys);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(save_translations_file(languages_dir, "persian", dictionary));
+}
+BENCHMARK(BM_SaveDictionaryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadTranslations(benchmark::State& state) {
+    TempDir base;
+    const auto languages_dir = make_app_paths(base.path()).languages_dir;
+    save_translations_file(languages_dir, "persian", dictionary_of(kKeys));
+    for (auto _ : state) benchmark::DoNotOptimize(load_translations(languages_dir, "persian"));
+}
+BENCHMARK(BM_LoadTranslations)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rr
