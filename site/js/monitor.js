@@ -1,0 +1,241 @@
+// Table display: follows the table data file served beside the page and redraws only what
+// changed. No host object; the display language's dictionary comes over HTTP too.
+(function () {
+  'use strict';
+
+  const { colourOf } = rrWheel;
+  const { LANGUAGES, levelTextKey, textOf } = rrTexts;
+  const { computeStats, percent } = rrStats;
+  const { parseTableState, newestRoundKey } = rrTableState;
+
+  const POLL_MS = 100;
+  const DICT_POLL_EVERY = 20; // polls between dictionary re-reads (about 2 s)
+  const STRIP_SIZE = 18;
+
+  const $ = (id) => document.getElementById(id);
+  let state = null; // last good table state
+  let dict = {};
+  let dictText = '';
+  let dictLanguage = '';
+  let revealedRound = null;
+  const drawn = {}; // what each part was last drawn from, to skip unchanged redraws
+
+  const text = (key) => textOf(dict, key);
+
+  // Redraws a part only when its input (compared as JSON) changed.
+  function drawPart(name, input, draw) {
+    const key = JSON.stringify(input);
+    if (drawn[name] === key) return;
+    drawn[name] = key;
+    draw();
+  }
+
+  function numberChip(value, className = '') {
+    const chip = document.createElement('span');
+    chip.className = `num ${colourOf(value)} ${className}`;
+    chip.textContent = value === undefined || value === null ? '?' : String(value);
+    return chip;
+  }
+
+  function drawTexts() {
+    const { lang, dir } = LANGUAGES[state.language];
+    document.documentElement.lang = lang;
+    document.documentElement.dir = dir;
+    for (const element of document.querySelectorAll('[data-text]')) element.textContent = text(element.dataset.text);
+  }
+
+  // The winning number's colour and even-money groups, e.g. "Red · Odd · 19 to 36".
+  function resultFacts(value) {
+    const colour = colourOf(value);
+    if (colour === 'none') return '';
+    if (colour === 'green') return text('monitor_zero');
+    return [
+      text(colour === 'red' ? 'monitor_red' : 'monitor_black'),
+      text(value % 2 === 1 ? 'monitor_odd' : 'monitor_even'),
+      text(value <= 18 ? 'monitor_low' : 'monitor_high'),
+    ].join(' · ');
+  }
+
+  function drawState() {
+    const newest = state.history[0];
+    const showResult = state.level === 3 && newest && typeof newest === 'object';
+    $('state').dataset.level = String(showResult ? 3 : state.level === 3 ? 0 : state.level);
+    $('state-text').textContent = text(levelTextKey(showResult ? 3 : state.level === 3 ? 0 : state.level));
+    if (!showResult) {
+      $('result').replaceChildren();
+      $('result-facts').textContent = '';
+      return;
+    }
+    const roundKey = newestRoundKey(state.history);
+    const chip = numberChip(newest.number, 'big');
+    // The reveal plays once per recorded round, not on every redraw.
+    if (roundKey !== revealedRound) {
+      chip.classList.add('reveal');
+      revealedRound = roundKey;
+    }
+    $('result').replaceChildren(chip);
+    $('result-facts').textContent = resultFacts(newest.number);
+  }
+
+  function drawToken() {
+    const newest = state.history[0];
+    const token = newest && typeof newest === 'object' ? newest.token : undefined;
+    $('token-box').hidden = token === undefined || token === null || token === '';
+    $('token').textContent = token ?? '';
+  }
+
+  function drawStrip() {
+    const chips = state.history.slice(0, STRIP_SIZE).map((record, index) =>
+      numberChip(record && typeof record === 'object' ? record.number : undefined, index === 0 ? 'latest' : ''));
+    if (chips.length === 0) {
+      const none = document.createElement('p');
+      none.className = 'none';
+      none.textContent = text('monitor_no_results');
+      chips.push(none);
+    }
+    $('strip').replaceChildren(...chips);
+  }
+
+  // A stacked bar: segments [{ label, count, className }] over the total of counted rounds;
+  // what the segments leave over (zeros) shows as a green remainder.
+  function bar(segments, total) {
+    const track = document.createElement('div');
+    track.className = 'bar';
+    let used = 0;
+    for (const segment of segments) {
+      const part = document.createElement('div');
+      part.className = `segment ${segment.className}`;
+      part.style.flexGrow = String(segment.count);
+      part.textContent = `${segment.label} ${percent(segment.count, total)}%`;
+      track.append(part);
+      used += segment.count;
+    }
+    if (total > used) {
+      const rest = document.createElement('div');
+      rest.className = 'segment remainder';
+      rest.style.flexGrow = String(total - used);
+      track.append(rest);
+    }
+    return track;
+  }
+
+  function drawStats() {
+    const s = computeStats(state.history);
+    $('rounds').textContent = String(s.total);
+    const chips = (ranked) => ranked.map(({ number, count }) => {
+      const item = document.createElement('span');
+      item.className = 'rank-item';
+      const times = document.createElement('small');
+      times.textContent = `×${count}`;
+      item.append(numberChip(number), times);
+      return item;
+    });
+    $('hot').replaceChildren(...chips(s.hot));
+    $('cold').replaceChildren(...chips(s.cold));
+    const triple = (counts, keyPrefix) => counts.map((count, i) => (
+      { label: text(`${keyPrefix}${i + 1}`), count, className: ['a', 'b', 'c'][i] }));
+    const groups = s.total === 0 ? [] : [
+      bar([
+        { label: text('monitor_red'), count: s.red, className: 'red' },
+        { label: text('monitor_zero'), count: s.zero, className: 'green' },
+        { label: text('monitor_black'), count: s.black, className: 'black' },
+      ], s.total),
+      bar([
+        { label: text('monitor_odd'), count: s.odd, className: 'a' },
+        { label: text('monitor_even'), count: s.even, className: 'b' },
+      ], s.total),
+      bar([
+        { label: text('monitor_low'), count: s.low, className: 'a' },
+        { label: text('monitor_high'), count: s.high, className: 'b' },
+      ], s.total),
+      bar(triple(s.dozens, 'monitor_dozen_'), s.total),
+      bar(triple(s.columns, 'monitor_column_'), s.total),
+    ];
+    $('bars').replaceChildren(...groups);
+  }
+
+  // A message wider than the screen scrolls; a short one stands still.
+  function drawMessage() {
+    const ticker = $('ticker');
+    const line = $('ticker-text');
+    ticker.hidden = state.message.trim() === '';
+    line.textContent = state.message;
+    line.classList.remove('scrolling');
+    if (ticker.hidden) return;
+    if (line.scrollWidth > ticker.clientWidth) {
+      line.style.setProperty('--scroll-seconds', String(Math.max(10, Math.round(line.scrollWidth / 120))));
+      line.classList.add('scrolling');
+    }
+  }
+
+  function draw() {
+    drawPart('texts', [state.language, dict], drawTexts);
+    drawPart('name', state.userName, () => { $('table-name').textContent = state.userName; });
+    drawPart('state', [state.level, state.history[0], dict], drawState);
+    drawPart('token', state.history[0] ?? null, drawToken);
+    drawPart('strip', [state.history.slice(0, STRIP_SIZE), dict], drawStrip);
+    drawPart('stats', [state.history, dict], drawStats);
+    drawPart('message', [state.message, state.language], drawMessage);
+  }
+
+  async function readText(url) {
+    const response = await fetch(url, { cache: 'no-store' });
+    if (!response.ok) throw new Error(`${url}: ${response.status}`);
+    return response.text();
+  }
+
+  // Reads the display language's dictionary; answers whether it changed. A failed or
+  // unparseable read keeps the last one (or none, after a language change).
+  async function refreshDict() {
+    const language = state.language;
+    const before = dictText;
+    const switched = language !== dictLanguage;
+    dictLanguage = language;
+    if (language === 'english') {
+      dict = {};
+      dictText = '';
+      return switched || before !== '';
+    }
+    try {
+      const body = await readText(`languages/${language}.json`);
+      if (!switched && body === dictText) return false;
+      const parsed = JSON.parse(body);
+      dict = parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? parsed : {};
+      dictText = body;
+      return true;
+    } catch {
+      if (!switched) return false;
+      dict = {};
+      dictText = '';
+      return true;
+    }
+  }
+
+  let lastText = null;
+  let polls = 0;
+
+  async function poll() {
+    try {
+      let changed = false;
+      const body = await readText('velmoran.json');
+      if (body !== lastText) {
+        const next = parseTableState(body);
+        if (next) {
+          lastText = body;
+          state = next;
+          changed = true;
+        }
+      }
+      if (state && (state.language !== dictLanguage || polls % DICT_POLL_EVERY === 0)) {
+        changed = (await refreshDict()) || changed;
+      }
+      if (changed) draw();
+    } catch {
+      // Keep what is on screen; the next poll tries again.
+    }
+    polls += 1;
+    setTimeout(poll, POLL_MS);
+  }
+
+  poll();
+})();
