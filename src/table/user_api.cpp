@@ -1,0 +1,225 @@
+#include "table/user_api.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "storage/text_cleaning.h"
+#include "table/console_labels.h"
+#include "table/table_file.h"
+#include "table/whole_number.h"
+#include "translations/dictionary_files.h"
+#include "translations/language_catalogue.h"
+
+namespace rr {
+
+namespace {
+
+json success() {
+    return json{{"status", "success"}};
+}
+
+json error_reply(const std::string& message) {
+    return json{{"status", "error"}, {"message", message}};
+}
+
+// A failure raised inside a changing operation; its text becomes the error reply's message.
+class OperationFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs one load, change and save of the table file under the table lock. `change` edits the
+// loaded state and answers the success reply. A file that could not be read, or a save that
+// failed, turns into an error reply, so the croupier never sees success for a change not made.
+template <typename Change>
+json change_table(const AppPaths& paths, Change&& change) {
+    std::lock_guard lock(table_file_mutex());
+    TableLoad load = read_json_data(paths.json_file);
+    if (!load.readable)
+        throw OperationFailure("The table data file could not be read; nothing was changed.");
+    json reply = change(load.data);
+    std::string why;
+    if (!write_json_data(paths.json_file, load.data, &why))
+        throw OperationFailure("The table data file could not be saved: " + why);
+    return reply;
+}
+
+// Answers any failure of an operation as an error reply carrying its text.
+template <typename Operation>
+json guarded(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const std::exception& e) {
+        return error_reply(e.what());
+    }
+}
+
+int64_t current_unix_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The language argument of update_table_settings: a text trimmed of white space; null, false,
+// zero and empty containers count as empty; any other value is refused.
+std::string language_argument(const json& value) {
+    if (value.is_string()) return trim_white_space(value.get<std::string>());
+    const bool falsy = value.is_null() || (value.is_boolean() && !value.get<bool>()) ||
+                       (value.is_number() && value.get<double>() == 0.0) ||
+                       ((value.is_array() || value.is_object()) && value.empty());
+    if (falsy) return "";
+    throw std::invalid_argument("Language must be text, not " + value.dump());
+}
+
+}  // namespace
+
+UserApi::UserApi(const AppPaths& paths)
+    : paths_(paths),
+      operations_({
+          {"get_initial_data", 0, 0, [this](const json&) { return get_initial_data(); }},
+          {"submit_spin", 1, 1,
+           [this](const json& a) {
+               return a.size() > 1 ? submit_spin(a[0], a[1]) : submit_spin(a[0]);
+           }},
+          {"clear_history", 0, 0, [this](const json&) { return clear_history(); }},
+          {"delete_spin", 1, 0, [this](const json& a) { return delete_spin(a[0]); }},
+          {"set_level", 1, 0, [this](const json& a) { return set_level(a[0]); }},
+          {"save_message", 1, 0, [this](const json& a) { return save_message(a[0]); }},
+          {"update_table_settings", 2, 0,
+           [this](const json& a) { return update_table_settings(a[0], a[1]); }},
+      }) {}
+
+std::vector<std::string> UserApi::operation_names() {
+    return {"get_initial_data", "submit_spin",  "clear_history",        "delete_spin",
+            "set_level",        "save_message", "update_table_settings"};
+}
+
+json UserApi::call(const std::string& operation, const json& args) const {
+    return operations_.call(operation, args);
+}
+
+json UserApi::get_initial_data() const {
+    TableLoad load;
+    {
+        std::lock_guard lock(table_file_mutex());
+        load = read_json_data(paths_.json_file);
+    }
+    const json& state = load.data;
+
+    const json& stored_language = state.at("UserLanguage");
+    const LanguageMeta* language = nullptr;
+    if (stored_language.is_string())
+        language = find_display_language(stored_language.get<std::string>());
+    if (!language) language = find_display_language("english");
+
+    const json dictionary = load_lang_dict(paths_.languages_dir, std::string(language->key));
+    json labels = json::object();
+    for (const ConsoleLabel& label : CONSOLE_LABELS) {
+        const std::string key(label.dictionary_key);
+        labels[std::string(label.member)] =
+            dictionary.contains(key) ? dictionary[key] : json(std::string(label.english));
+    }
+
+    json reply = success();
+    reply["user_name"] = state.at("UserName");
+    reply["user_language"] = language->key;
+    reply["message"] = state.at("Message");
+    reply["history"] = state.at("Data");
+    reply["level_wheel"] = state.at("LevelWheel");
+    reply["lang_code"] = language->lang;
+    reply["lang_dir"] = language->dir;
+    reply["languages"] = display_languages_json();
+    reply["lang_dict"] = std::move(labels);
+    reply["red_numbers"] = RED_NUMBERS;
+    return reply;
+}
+
+json UserApi::submit_spin(const json& number, const json& token) const {
+    return guarded([&] {
+        const int64_t winning = to_whole_number(number);
+        std::string cleaned = sanitize_string(token);
+        if (cleaned.empty()) cleaned = "0";
+        return change_table(paths_, [&](json& state) {
+            json history = json::array();
+            history.push_back(json{
+                {"number", winning}, {"token", cleaned}, {"timestamp", current_unix_seconds()}});
+            for (const json& record : state["Data"]) {
+                if (history.size() == MAX_HISTORY_RECORDS) break;
+                history.push_back(record);
+            }
+            state["Data"] = history;
+            state["LevelWheel"] = 3;
+            json reply = success();
+            reply["history"] = std::move(history);
+            return reply;
+        });
+    });
+}
+
+json UserApi::clear_history() const {
+    return guarded([&] {
+        return change_table(paths_, [](json& state) {
+            state["Data"] = json::array();
+            return success();
+        });
+    });
+}
+
+json UserApi::delete_spin(const json& timestamp) const {
+    return guarded([&] {
+        const int64_t doomed = to_whole_number(timestamp);
+        return change_table(paths_, [&](json& state) {
+            json kept = json::array();
+            for (const json& record : state["Data"]) {
+                if (!record.is_object())
+                    throw OperationFailure("A round record is not an object: " + record.dump());
+                const json stamp = record.contains("timestamp") ? record["timestamp"] : json(0);
+                if (to_whole_number(stamp) != doomed) kept.push_back(record);
+            }
+            state["Data"] = kept;
+            json reply = success();
+            reply["history"] = std::move(kept);
+            return reply;
+        });
+    });
+}
+
+json UserApi::set_level(const json& level) const {
+    return guarded([&] {
+        const int64_t wanted = to_whole_number(level);
+        if (wanted != 1 && wanted != 2) return error_reply("Invalid level.");
+        return change_table(paths_, [&](json& state) {
+            state["LevelWheel"] = wanted;
+            return success();
+        });
+    });
+}
+
+json UserApi::save_message(const json& message) const {
+    return guarded([&] {
+        return change_table(paths_, [&](json& state) {
+            state["Message"] = message.is_null() ? json("") : message;
+            return success();
+        });
+    });
+}
+
+json UserApi::update_table_settings(const json& user_name, const json& user_lang) const {
+    return guarded([&] {
+        const std::string name = sanitize_string(user_name);
+        const std::string language = language_argument(user_lang);
+        if (name.empty()) return error_reply("Table name cannot be empty.");
+        if (!find_display_language(language)) return error_reply("Invalid language.");
+        return change_table(paths_, [&](json& state) {
+            state["UserName"] = name;
+            state["UserLanguage"] = language;
+            json reply = success();
+            reply["user_name"] = name;
+            reply["user_lang"] = language;
+            return reply;
+        });
+    });
+}
+
+}  // namespace rr

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/app_paths.h"
+#include "storage/json_text.h"
+#include "storage/operation_table.h"
+
+namespace rr {
+
+// Host object of the operator console. It holds no table state: every operation loads the table
+// data file afresh, and each changing one saves it whole under the process-wide table lock.
+// Operations answer reply objects and never throw; only a call by name with an unknown operation
+// or a wrong argument count throws CallError.
+class UserApi {
+  public:
+    explicit UserApi(const AppPaths& paths);
+    UserApi(const UserApi&) = delete;
+    UserApi& operator=(const UserApi&) = delete;
+
+    static std::vector<std::string> operation_names();
+    json call(const std::string& operation, const json& args) const;
+
+    json get_initial_data() const;
+    json submit_spin(const json& number, const json& token = "0") const;
+    json clear_history() const;
+    json delete_spin(const json& timestamp) const;
+    json set_level(const json& level) const;
+    json save_message(const json& message) const;
+    json update_table_settings(const json& user_name, const json& user_lang) const;
+
+  private:
+    AppPaths paths_;
+    OperationTable operations_;
+};
+
+}  // namespace rr

@@ -1,0 +1,118 @@
+#include "table/table_file.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/safe_file.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace rr {
+namespace {
+
+class TableFile : public ::testing::Test {
+  protected:
+    void put(const std::string& text) { ASSERT_FALSE(write_whole_file_atomically(file, text)); }
+    std::string on_disk() const { return read_whole_file(file).bytes; }
+    std::vector<fs::path> kept_aside() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(temp.path()))
+            if (entry.path().filename().string().starts_with("velmoran.json.corrupt-"))
+                found.push_back(entry.path());
+        return found;
+    }
+    static json rounds(size_t count) {
+        json history = json::array();
+        for (size_t i = 0; i < count; ++i)
+            history.push_back({{"number", i % 37}, {"token", "0"}, {"timestamp", 1000 - i}});
+        return history;
+    }
+
+    TempDir temp;
+    fs::path file = temp.path() / "velmoran.json";
+};
+
+const char* const kDefaultText =
+    "{\n  \"UserMonitor\": \"\",\n  \"UserAdmin\": \"\",\n  \"UserName\": \"Table 1\",\n"
+    "  \"UserLanguage\": \"english\",\n  \"Data\": [],\n  \"LevelWheel\": 0,\n"
+    "  \"Message\": \"\"\n}";
+
+TEST_F(TableFile, NoFileCreatesTheDefaultsInOrder) {
+    const TableLoad load = read_json_data(file);
+    EXPECT_TRUE(load.readable);
+    EXPECT_EQ(to_json_text(load.data), kDefaultText);
+    EXPECT_EQ(on_disk(), kDefaultText);
+}
+
+TEST_F(TableFile, ContentThatIsNotATableIsKeptAsideAndReplacedByDefaults) {
+    for (const std::string bad : {"[1, 2]", "\"text\"", "{\"UserName\": ", "\xff\xfe{}", ""}) {
+        put(bad);
+        const TableLoad load = read_json_data(file);
+        EXPECT_TRUE(load.readable);
+        EXPECT_EQ(to_json_text(load.data), kDefaultText) << bad;
+        EXPECT_EQ(on_disk(), kDefaultText) << bad;
+        const auto aside = kept_aside();
+        ASSERT_EQ(aside.size(), 1u) << bad;
+        EXPECT_EQ(read_whole_file(aside[0]).bytes, bad);
+        fs::remove(aside[0]);
+    }
+}
+
+TEST_F(TableFile, RepairsOnlyTheAnswerAndKeepsExtraMembersInPlace) {
+    const std::string stored = "{\n  \"Extra\": [1],\n  \"UserName\": \"Royal\",\n  \"Data\": 5\n}";
+    put(stored);
+    const TableLoad load = read_json_data(file);
+    EXPECT_EQ(load.data.dump(),
+              R"({"Extra":[1],"UserName":"Royal","Data":[],"UserMonitor":"","UserAdmin":"",)"
+              R"("UserLanguage":"english","LevelWheel":0,"Message":""})");
+    EXPECT_EQ(on_disk(), stored);
+}
+
+TEST_F(TableFile, RepeatedMemberKeepsFirstPlaceWithLaterValueAndByteOrderMarkIsAccepted) {
+    put("\xEF\xBB\xBF{\"UserName\": \"a\", \"Message\": 1, \"UserName\": \"b\"}");
+    const TableLoad load = read_json_data(file);
+    EXPECT_EQ(load.data.begin().key(), "UserName");
+    EXPECT_EQ(load.data["UserName"], "b");
+    EXPECT_TRUE(kept_aside().empty());
+}
+
+TEST_F(TableFile, HistoryLongerThanTheLimitIsCutToTheNewestAndSavedAtOnce) {
+    json state = get_default_data();
+    state["Data"] = rounds(150);
+    put(to_json_text(state));
+    const TableLoad load = read_json_data(file);
+    ASSERT_EQ(load.data["Data"].size(), MAX_HISTORY_RECORDS);
+    EXPECT_EQ(load.data["Data"][0]["timestamp"], 1000);
+    EXPECT_EQ(load.data["Data"][99]["timestamp"], 901);
+    EXPECT_EQ(on_disk(), to_json_text(load.data));
+}
+
+TEST_F(TableFile, HistoryAtTheLimitIsNotRewritten) {
+    json state = get_default_data();
+    state["Data"] = rounds(100);
+    const std::string compact = state.dump();  // a layout the writer would change
+    put(compact);
+    EXPECT_EQ(read_json_data(file).data["Data"].size(), 100u);
+    EXPECT_EQ(on_disk(), compact);
+}
+
+TEST_F(TableFile, FileThatExistsButCannotBeReadIsLeftUntouched) {
+    fs::create_directory(file);  // exists, cannot be read as a file
+    const TableLoad load = read_json_data(file);
+    EXPECT_FALSE(load.readable);
+    EXPECT_EQ(load.data, get_default_data());
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(kept_aside().empty());
+}
+
+TEST_F(TableFile, WriteAnswersFalseWithReasonWhenItCannotWrite) {
+    std::string why;
+    EXPECT_FALSE(write_json_data(temp.path() / "missing-folder" / "velmoran.json",
+                                 get_default_data(), &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(write_json_data(file, get_default_data()));
+    EXPECT_EQ(on_disk(), kDefaultText);
+}
+
+}  // namespace
+}  // namespace rr
