@@ -1,0 +1,49 @@
+// Operator operations on a table file with a full 100-round history, including the durable save.
+#include <benchmark/benchmark.h>
+
+#include "storage/safe_file.h"
+#include "table/table_file.h"
+#include "table/user_api.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct FullTable {
+    FullTable() {
+        std::filesystem::create_directories(temp.path() / "_internal" / "roulette");
+        paths = rr::make_app_paths(temp.path());
+        rr::json state = rr::get_default_data();
+        for (int i = 0; i < 100; ++i)
+            state["Data"].push_back(
+                {{"number", i % 37}, {"token", "50,000"}, {"timestamp", 1765000000 - i}});
+        rr::write_json_data(paths.json_file, state);
+    }
+    TempDir temp;
+    rr::AppPaths paths;
+};
+
+void load_change_save(benchmark::State& state) {
+    FullTable table;
+    for (auto _ : state) {
+        rr::TableLoad load = rr::read_json_data(table.paths.json_file);
+        load.data["LevelWheel"] = 1;
+        benchmark::DoNotOptimize(rr::write_json_data(table.paths.json_file, load.data));
+    }
+}
+BENCHMARK(load_change_save)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void submit_spin(benchmark::State& state) {
+    FullTable table;
+    const rr::UserApi api(table.paths);
+    for (auto _ : state) benchmark::DoNotOptimize(api.submit_spin(17, "50,000"));
+}
+BENCHMARK(submit_spin)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void get_initial_data(benchmark::State& state) {
+    FullTable table;
+    const rr::UserApi api(table.paths);
+    for (auto _ : state) benchmark::DoNotOptimize(api.get_initial_data());
+}
+BENCHMARK(get_initial_data)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
