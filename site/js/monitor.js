@@ -96,6 +96,11 @@
     $('strip').replaceChildren(...chips);
   }
 
+  // A whole percent in the display language's own form ("45%", "۴۵٪", "%45", "45 %").
+  function percentText(value) {
+    return new Intl.NumberFormat(LANGUAGES[state.language].lang, { style: 'percent' }).format(value / 100);
+  }
+
   // A stacked bar: segments [{ label, count, className }] over the total of counted rounds;
   // what the segments leave over (zeros) shows as a green remainder.
   function bar(segments, total) {
@@ -106,7 +111,7 @@
       const part = document.createElement('div');
       part.className = `segment ${segment.className}`;
       part.style.flexGrow = String(segment.count);
-      part.textContent = `${segment.label} ${percent(segment.count, total)}%`;
+      part.textContent = `${segment.label} ${percentText(percent(segment.count, total))}`;
       track.append(part);
       used += segment.count;
     }
