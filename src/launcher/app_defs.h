@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/app_paths.h"
+#include "webview/host_object.h"
+
+namespace rr {
+
+// How the windows of one page kind are made.
+struct AppDef {
+    std::string kind;  // "edittranslate", "monitor" or "user"
+    std::string title;
+    std::string page;  // resource name of the page file
+    int width = 0;
+    int height = 0;
+    // Makes a fresh host object for a new window; none for a page that is given no API.
+    std::function<std::optional<HostObject>(const AppPaths&)> make_host;
+};
+
+// The page kinds the launcher can open.
+extern const std::vector<AppDef> APP_DEFS;
+
+}  // namespace rr

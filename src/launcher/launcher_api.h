@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/app_defs.h"
+#include "storage/app_paths.h"
+#include "storage/json_text.h"
+#include "storage/operation_table.h"
+#include "webview/web_view.h"
+
+namespace rr {
+
+// What the shutdown needs from the process around the launcher.
+struct ShutdownSteps {
+    std::function<void()> stop_page_server;  // stops the serve loop and waits for it
+    std::function<void()> force_exit;        // ends the process a moment later
+};
+
+// The launcher page's host object: opens and closes the page windows, one per page kind and
+// screen, keeps the registry of the open ones, darkens a key when its window closes, and runs the
+// orderly shutdown.
+class LauncherApi {
+  public:
+    // Answers the launcher window once it exists.
+    using WindowRef = std::function<std::optional<WindowId>()>;
+
+    LauncherApi(WebView& web_view, AppPaths paths, WindowRef window_ref, ShutdownSteps shutdown,
+                std::vector<AppDef> app_defs = APP_DEFS);
+    ~LauncherApi();
+    LauncherApi(const LauncherApi&) = delete;
+    LauncherApi& operator=(const LauncherApi&) = delete;
+
+    // The operations offered to the launcher page, callable by name with a JSON argument array.
+    HostObject host_object();
+    json call(const std::string& operation, const json& args);
+
+    int get_screen_count();
+    void toggle_fullscreen();
+    // Answers "opened", "closed" or "unavailable".
+    std::string toggle_window(const std::string& file, long long screen_index);
+    void close_launcher();
+
+  private:
+    struct ChildWindow {
+        std::string key;  // "kind::screen"
+        WindowId window;
+    };
+
+    void on_page_closed(const std::string& key, const std::string& file, long long screen_index,
+                        WindowId window);
+    void shut_down(std::optional<WindowId> launcher, std::vector<ChildWindow> page_windows);
+
+    WebView& web_view_;
+    const AppPaths paths_;
+    const WindowRef _window_ref;
+    const ShutdownSteps shutdown_;
+    const std::vector<AppDef> app_defs_;
+    const OperationTable operations_;
+
+    std::mutex registry_mutex_;
+    std::vector<ChildWindow> _child_windows;  // in the order of registration
+    std::atomic<bool> _shutting_down{false};
+    std::thread shutdown_worker_;
+};
+
+}  // namespace rr

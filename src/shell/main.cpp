@@ -1,0 +1,63 @@
+// Roulette Remote: start-up, the launcher window, the event loop and the end of the process.
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "launcher/launcher_html.h"
+#include "launcher/launcher_window.h"
+#include "shell/dpi_awareness.h"
+#include "shell/executable_dir.h"
+#include "shell/page_server.h"
+#include "shell/process_exit.h"
+#include "shell/startup_checks.h"
+#include "storage/app_paths.h"
+#include "webview/qt_web_view.h"
+
+namespace {
+
+// Set before the event loop starts; the shutdown worker stops it.
+std::shared_ptr<rr::PageServer> _http_server;
+
+std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& icon) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(icon, error)) return icon;
+    return std::nullopt;
+}
+
+[[noreturn]] void run(int& argc, char** argv) {
+    const rr::AppPaths paths = rr::make_app_paths(rr::executable_dir());
+    rr::fix_windows_dpi_awareness();
+
+    const auto missing = rr::missing_pages(paths);
+    if (!missing.empty()) rr::fatal_error(rr::missing_pages_message(missing, paths.site_dir));
+
+    rr::create_launcher_html(paths.site_dir);
+    const rr::StaticServer server = rr::start_static_server(paths.site_dir);
+    _http_server = server.server;
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
+
+    rr::QtWebView web_view(argc, argv, rr::SiteOrigin{paths.site_dir, origin});
+    const rr::LauncherWindow launcher = rr::create_launcher_window(
+        web_view, origin + "/launcher.html", paths,
+        rr::ShutdownSteps{[] { _http_server->stop(); }, rr::force_exit_process});
+    web_view.run(icon_if_file(paths.icon_file));
+
+    // Nothing is cleaned up: the page server and every background thread end with the process.
+    std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    rr::bypass_proxy_for_loopback();
+    try {
+        run(argc, argv);
+    } catch (const std::exception& failure) {
+        // The launcher page cannot be written, the server cannot bind, or no window can be made.
+        rr::fatal_error(failure.what());
+    }
+}

@@ -1,0 +1,40 @@
+#include "shell/startup_checks.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "storage/utf8_path.h"
+
+namespace rr {
+
+void bypass_proxy_for_loopback() {
+    constexpr const char* kLoopback = "127.0.0.1,localhost";
+#ifdef _WIN32
+    _putenv_s("NO_PROXY", kLoopback);
+    _putenv_s("no_proxy", kLoopback);
+#else
+    setenv("NO_PROXY", kLoopback, 1);
+    setenv("no_proxy", kLoopback, 1);
+#endif
+}
+
+std::vector<std::string> missing_pages(const AppPaths& paths) {
+    std::vector<std::string> missing;
+    for (const char* page : REQUIRED_PAGES) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(paths.resource_path(page), error)) {
+            missing.emplace_back(page);
+        }
+    }
+    return missing;
+}
+
+std::string missing_pages_message(const std::vector<std::string>& missing,
+                                  const std::filesystem::path& site_dir) {
+    std::string message = "این فایل\u200cها پیدا نشدند:";
+    for (const auto& name : missing) message += "\n" + name;
+    message += "\n\nمسیر مورد انتظار:\n" + utf8_from_path(site_dir);
+    return message;
+}
+
+}  // namespace rr

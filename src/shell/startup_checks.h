@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "storage/app_paths.h"
+
+namespace rr {
+
+// The pages the program cannot start without, in the order they are checked and reported.
+inline constexpr std::array<const char*, 3> REQUIRED_PAGES = {"user.html", "monitor.html",
+                                                              "edittranslate.html"};
+
+// Sets NO_PROXY and no_proxy to "127.0.0.1,localhost" for this process and what it starts, so
+// the web engine reaches the page server directly whatever proxy the environment names.
+void bypass_proxy_for_loopback();
+
+// The required pages that resource lookup does not find as regular files, in the order above.
+std::vector<std::string> missing_pages(const AppPaths& paths);
+
+// The start-up error for missing pages, lines joined by LF, no final line end.
+std::string missing_pages_message(const std::vector<std::string>& missing,
+                                  const std::filesystem::path& site_dir);
+
+}  // namespace rr

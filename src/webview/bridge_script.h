@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace rr {
+
+// Name under which a window's host object is registered on its web channel.
+inline constexpr const char* kHostChannelName = "rr_host";
+
+// The script injected before any page script of a window with a host object: it connects the
+// web channel, builds `window.host` with one Promise-returning method per operation and then
+// dispatches `hostready` on `window`. The channel library stays private to the script.
+QString bridge_script();
+
+}  // namespace rr

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "webview/host_object.h"
+
+namespace rr {
+
+// The channel object behind a page's `window.host`: one slot that runs an operation by name.
+// Arguments and answers cross as JSON text so that member order, null and numbers survive.
+class HostBridge : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList operations READ operations CONSTANT)
+
+  public:
+    HostBridge(HostObject host, QObject* parent);
+
+    QStringList operations() const;
+
+    // Answers {"value": answer} or {"error": text}; never throws.
+    Q_INVOKABLE QString invoke(const QString& operation, const QString& args_json) const;
+
+  private:
+    HostObject host_;
+};
+
+}  // namespace rr

@@ -1,0 +1,60 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "webview/error_box.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace rr {
+
+namespace {
+
+// Only a real display can show a box someone can answer; an offscreen platform would wait forever.
+bool display_available() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) {
+        const std::string_view name(platform);
+        if (!name.starts_with("xcb") && !name.starts_with("wayland")) return false;
+    }
+    const char* x_display = std::getenv("DISPLAY");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    return (x_display && *x_display) || (wayland_display && *wayland_display);
+}
+
+void show_box(const std::string& message, const std::string& caption) {
+    int argc = 1;
+    char name[] = "roulette-remote";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QMessageBox::critical(nullptr, QString::fromStdString(caption),
+                          QString::fromStdString(message));
+}
+
+}  // namespace
+
+void show_error_box(const std::string& message, const std::string& caption) {
+    if (!display_available()) return;
+#ifdef _WIN32
+    show_box(message, caption);
+#else
+    // Qt ends the process when it cannot open the display it was told about, so the box is shown
+    // by a child process whose fate does not touch ours.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return;
+    if (child == 0) {
+        show_box(message, caption);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+#endif
+}
+
+}  // namespace rr

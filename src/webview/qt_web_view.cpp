@@ -1,0 +1,232 @@
+#include "webview/qt_web_view.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QThread>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <type_traits>
+
+#include "storage/utf8_path.h"
+#include "webview/bridge_script.h"
+#include "webview/host_bridge.h"
+#include "webview/page_window.h"
+
+namespace rr {
+
+namespace {
+
+// Runs `work` on the GUI thread and hands back its answer or its exception.
+template <typename Work>
+auto on_gui_thread(Work work) -> decltype(work()) {
+    using Answer = decltype(work());
+    if (QThread::currentThread() == qApp->thread()) return work();
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<Answer>) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                try {
+                    work();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        std::optional<Answer> answer;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                try {
+                    answer = work();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure) std::rethrow_exception(failure);
+        return std::move(*answer);
+    }
+}
+
+// A file inside the site directory becomes its URL on the page server; any other file is
+// loaded from disk.
+QUrl url_for_file(const std::filesystem::path& file, const std::optional<SiteOrigin>& site) {
+    const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
+    if (site) {
+        const std::filesystem::path site_dir =
+            std::filesystem::absolute(site->site_dir).lexically_normal();
+        const std::filesystem::path relative = absolute.lexically_relative(site_dir);
+        if (!relative.empty() && *relative.begin() != "..") {
+            QUrl url(QString::fromStdString(site->origin));
+            const std::u8string generic = relative.generic_u8string();
+            url.setPath(QStringLiteral("/") +
+                            QString::fromUtf8(reinterpret_cast<const char*>(generic.data()),
+                                              static_cast<qsizetype>(generic.size())),
+                        QUrl::DecodedMode);
+            return url;
+        }
+    }
+    return QUrl::fromLocalFile(QString::fromStdString(utf8_from_path(absolute)));
+}
+
+QUrl url_for(const PageLocation& location, const std::optional<SiteOrigin>& site) {
+    if (const auto* url = std::get_if<PageUrl>(&location)) {
+        return QUrl(QString::fromStdString(url->text));
+    }
+    return url_for_file(std::get<std::filesystem::path>(location), site);
+}
+
+QScreen* screen_at(int index) {
+    const auto all = QGuiApplication::screens();
+    if (index < 0 || index >= all.size())
+        throw std::out_of_range("no screen " + std::to_string(index));
+    return all.at(index);
+}
+
+void attach_host(PageWindow& view, const HostObject& host) {
+    auto* channel = new QWebChannel(view.page());
+    channel->registerObject(QString::fromUtf8(kHostChannelName), new HostBridge(host, channel));
+    view.page()->setWebChannel(channel);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("host-bridge"));
+    script.setSourceCode(bridge_script());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    view.page()->scripts().insert(script);
+}
+
+}  // namespace
+
+struct QtWebView::Impl {
+    std::optional<SiteOrigin> site;
+    std::unique_ptr<QApplication> app;
+    std::mutex mutex;  // guards windows, next_id and handlers
+    std::map<WindowId, PageWindow*> windows;
+    std::map<WindowId, std::vector<std::function<void()>>> handlers;
+    WindowId next_id = 1;
+
+    PageWindow& window(WindowId id) {
+        std::lock_guard lock(mutex);
+        const auto found = windows.find(id);
+        if (found == windows.end()) throw std::runtime_error("the window is closed");
+        return *found->second;
+    }
+
+    void closed(WindowId id) {
+        std::vector<std::function<void()>> notify;
+        {
+            std::lock_guard lock(mutex);
+            windows.erase(id);
+            const auto found = handlers.find(id);
+            if (found != handlers.end()) {
+                notify = std::move(found->second);
+                handlers.erase(found);
+            }
+        }
+        for (auto& handler : notify) {
+            try {
+                handler();
+            } catch (...) {
+                // A notification's failure is its own; the window is closed either way.
+            }
+        }
+    }
+
+    WindowId create(const WindowOptions& options) {
+        WindowId id = 0;
+        {
+            std::lock_guard lock(mutex);
+            id = next_id++;
+        }
+        auto* view = new PageWindow([this, id] { closed(id); });
+        const QUrl url = url_for(options.location, site);
+        QWebEnginePage* page =
+            options.host ? new OriginBoundPage(url, view) : new QWebEnginePage(view);
+        view->setPage(page);
+        QObject::connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
+        if (options.host) attach_host(*view, *options.host);
+
+        Qt::WindowFlags flags = Qt::Window;
+        if (!options.frame) flags |= Qt::FramelessWindowHint;
+        if (options.on_top) flags |= Qt::WindowStaysOnTopHint;
+        view->setWindowFlags(flags);
+        view->setWindowTitle(QString::fromStdString(options.title));
+        if (options.screen) view->setScreen(screen_at(*options.screen));
+        view->set_size(QSize(options.width, options.height), options.resizable);
+        if (options.position) view->move(options.position->x, options.position->y);
+        {
+            std::lock_guard lock(mutex);
+            windows.emplace(id, view);
+        }
+        view->setUrl(url);
+        if (options.fullscreen) {
+            if (options.screen) view->setGeometry(screen_at(*options.screen)->geometry());
+            view->show_fullscreen();
+        } else {
+            view->show();
+        }
+        return id;
+    }
+};
+
+QtWebView::QtWebView(int& argc, char** argv, std::optional<SiteOrigin> site)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->site = std::move(site);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    impl_->app = std::make_unique<QApplication>(argc, argv);
+}
+
+QtWebView::~QtWebView() = default;
+
+std::vector<ScreenGeometry> QtWebView::screens() {
+    return on_gui_thread([] {
+        std::vector<ScreenGeometry> answer;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect area = screen->geometry();
+            answer.push_back({area.x(), area.y(), area.width(), area.height()});
+        }
+        return answer;
+    });
+}
+
+WindowId QtWebView::create_window(const WindowOptions& options) {
+    return on_gui_thread([&] { return impl_->create(options); });
+}
+
+void QtWebView::destroy_window(WindowId window) {
+    on_gui_thread([&] { impl_->window(window).close(); });
+}
+
+void QtWebView::run_script(WindowId window, const std::string& script) {
+    on_gui_thread(
+        [&] { impl_->window(window).page()->runJavaScript(QString::fromStdString(script)); });
+}
+
+void QtWebView::on_closed(WindowId window, std::function<void()> handler) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->windows.contains(window)) throw std::runtime_error("the window is closed");
+    impl_->handlers[window].push_back(std::move(handler));
+}
+
+void QtWebView::toggle_fullscreen(WindowId window) {
+    on_gui_thread([&] { impl_->window(window).toggle_fullscreen(); });
+}
+
+void QtWebView::run(const std::optional<std::filesystem::path>& icon) {
+    if (icon) QApplication::setWindowIcon(QIcon(QString::fromStdString(utf8_from_path(*icon))));
+    QApplication::exec();
+}
+
+}  // namespace rr

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "webview/host_object.h"
+
+namespace rr {
+
+// A window as the rest of the program knows it; 0 is never a window.
+using WindowId = std::uint64_t;
+
+struct ScreenGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct WindowPosition {
+    int x = 0;
+    int y = 0;
+};
+
+// A page given by URL (the launcher) or by file path (page windows; a file in the site directory
+// is shown through the page server).
+struct PageUrl {
+    std::string text;
+};
+using PageLocation = std::variant<PageUrl, std::filesystem::path>;
+
+// How a window is made. No window is transparent or dragged by its content; framed windows get
+// the system's shadow.
+struct WindowOptions {
+    std::string title;
+    PageLocation location;
+    int width = 800;
+    int height = 600;
+    std::optional<WindowPosition> position;  // top left of the frame; none: the toolkit's choice
+    bool frame = true;
+    bool fullscreen = false;
+    bool resizable = true;
+    bool on_top = false;
+    std::optional<int> screen;  // index into screens(); none: the toolkit's default screen
+    std::optional<HostObject> host;
+};
+
+// The web-view toolkit as the launcher and the shell use it. Every operation may be called from
+// any thread. Operations on a window that no longer exists throw.
+class WebView {
+  public:
+    virtual ~WebView() = default;
+
+    // The screens, in the toolkit's order.
+    virtual std::vector<ScreenGeometry> screens() = 0;
+
+    // Creates and shows a window (shown once the event loop runs). Throws on failure.
+    virtual WindowId create_window(const WindowOptions& options) = 0;
+
+    // Closes a window; its closed notifications run.
+    virtual void destroy_window(WindowId window) = 0;
+
+    // Runs script in the window's page without waiting for its result.
+    virtual void run_script(WindowId window, const std::string& script) = 0;
+
+    // Calls `handler` once the window has closed, whatever closed it.
+    virtual void on_closed(WindowId window, std::function<void()> handler) = 0;
+
+    virtual void toggle_fullscreen(WindowId window) = 0;
+
+    // Runs the event loop with an optional application icon; returns when the toolkit ends it.
+    // Call on the thread that created the toolkit.
+    virtual void run(const std::optional<std::filesystem::path>& icon) = 0;
+};
+
+}  // namespace rr
