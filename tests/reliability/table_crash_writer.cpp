@@ -1,0 +1,43 @@
+// Records rounds through the operator API in an endless loop, for the crash-consistency test.
+//
+//   table_crash_writer SITE_DIR FIRST_ROUND
+//
+// Round n is recorded with the winning number n, starting at FIRST_ROUND. After each success
+// reply the program prints n on a line of its own and flushes, so a reader knows which rounds
+// were acknowledged when the program is killed. An error reply ends it with status 1.
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "table/user_api.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SITE_DIR FIRST_ROUND\n", argv[0]);
+        return 2;
+    }
+    rr::AppPaths paths;
+    paths.site_dir = argv[1];
+    paths.json_file = paths.site_dir / "velmoran.json";
+    paths.languages_dir = paths.site_dir / "languages";
+    int64_t round = 0;
+    try {
+        round = std::stoll(argv[2]);
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "FIRST_ROUND must be a whole number\n");
+        return 2;
+    }
+
+    const rr::UserApi api(paths);
+    for (;; ++round) {
+        const rr::json reply = api.submit_spin(round, "crash-test");
+        if (reply.value("status", "") != "success") {
+            std::fprintf(stderr, "error reply: %s\n", reply.dump().c_str());
+            return 1;
+        }
+        std::printf("%lld\n", static_cast<long long>(round));
+        std::fflush(stdout);
+    }
+}
