@@ -158,6 +158,8 @@ PageServer::PageServer(const fs::path& directory) : impl_(std::make_unique<Impl>
     httplib::Server& server = impl_->server;
     server.new_task_queue = [] { return new ThreadPerRequest; };
     server.set_tcp_nodelay(true);
+    // Stopping waits for connections that are kept open; a page that polls keeps its own alive.
+    server.set_keep_alive_timeout(1);
     server.set_pre_routing_handler([impl = impl_.get()](const auto& request, auto& response) {
         return impl->screen(request, response);
     });

@@ -1,0 +1,271 @@
+#include "launcher/launcher_api.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+
+#include "fake_web_view.h"
+#include "temp_dir.h"
+
+namespace {
+
+using rr::json;
+using rr::WindowId;
+
+constexpr WindowId kNoLauncher = 0;
+
+// A site directory holding the three pages, a fake web view, and the API object under test. The
+// launcher window is a real window of the fake, so scripts run in it are recorded.
+class LauncherApiTest : public testing::Test {
+  protected:
+    LauncherApiTest() : paths_(rr::make_app_paths(dir_.path())) {
+        std::filesystem::create_directories(paths_.site_dir);
+        for (const char* page : {"user.html", "monitor.html", "edittranslate.html"}) {
+            std::ofstream(paths_.site_dir / page) << "<!DOCTYPE html>";
+        }
+        launcher_ = web_view_.create_window(rr::WindowOptions{});
+    }
+
+    rr::LauncherApi& api(WindowId launcher = 1) {
+        if (!api_) {
+            launcher_ref_ = launcher;
+            api_ = std::make_unique<rr::LauncherApi>(
+                web_view_, paths_,
+                [this]() -> std::optional<WindowId> {
+                    if (launcher_ref_ == kNoLauncher) return std::nullopt;
+                    return launcher_ref_;
+                },
+                rr::ShutdownSteps{[this] {
+                                      web_view_.note("stop");
+                                      if (fail_stop_) throw std::runtime_error("stop failed");
+                                  },
+                                  [this] {
+                                      web_view_.note("exit");
+                                      exited_.set_value();
+                                  }});
+        }
+        return *api_;
+    }
+
+    // The page windows the fake holds open, besides the launcher.
+    std::vector<WindowId> open_pages() {
+        auto open = web_view_.open_windows();
+        std::erase(open, launcher_);
+        return open;
+    }
+
+    std::string reset_script(const std::string& kind, int screen) {
+        return "window.__resetButton && window.__resetButton('" + kind + "', " +
+               std::to_string(screen) + ");";
+    }
+
+    void wait_for_exit() {
+        ASSERT_EQ(exited_.get_future().wait_for(std::chrono::seconds(10)),
+                  std::future_status::ready);
+    }
+
+    TempDir dir_;
+    rr::AppPaths paths_;
+    FakeWebView web_view_;
+    WindowId launcher_ = 0;
+    WindowId launcher_ref_ = 0;
+    bool fail_stop_ = false;
+    std::promise<void> exited_;
+    std::unique_ptr<rr::LauncherApi> api_;
+};
+
+struct UnavailableCase {
+    const char* name;
+    std::string file;
+    long long screen;
+    int screen_count;
+    std::function<void(const rr::AppPaths&, FakeWebView&)> arrange;
+};
+
+TEST_F(LauncherApiTest, AnswersUnavailableAndRegistersNothing) {
+    const auto nothing = [](const rr::AppPaths&, FakeWebView&) {};
+    const std::vector<UnavailableCase> cases = {
+        {"unknown kind, screens never asked", "settings", 0, 2,
+         [](const rr::AppPaths&, FakeWebView& view) { view.fail_screens = true; }},
+        {"page file missing", "monitor", 0, 2,
+         [](const rr::AppPaths& paths, FakeWebView&) {
+             std::filesystem::remove(paths.site_dir / "monitor.html");
+         }},
+        {"page is a directory", "user", 0, 2,
+         [](const rr::AppPaths& paths, FakeWebView&) {
+             std::filesystem::remove(paths.site_dir / "user.html");
+             std::filesystem::create_directory(paths.site_dir / "user.html");
+         }},
+        {"screen 1 of one", "user", 1, 1, nothing},
+        {"negative screen", "user", -1, 2, nothing},
+        {"screen past the last", "edittranslate", 2, 2, nothing},
+        {"window creation fails", "user", 0, 2,
+         [](const rr::AppPaths&, FakeWebView& view) { view.fail_create = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const rr::AppPaths paths = rr::make_app_paths(dir.path());
+        std::filesystem::create_directories(paths.site_dir);
+        for (const char* page : {"user.html", "monitor.html", "edittranslate.html"}) {
+            std::ofstream(paths.site_dir / page) << "<!DOCTYPE html>";
+        }
+        FakeWebView view;
+        view.screen_count = c.screen_count;
+        c.arrange(paths, view);
+        rr::LauncherApi launcher(
+            view, paths, [] { return std::nullopt; }, rr::ShutdownSteps{});
+        EXPECT_EQ(launcher.toggle_window(c.file, c.screen), "unavailable");
+        view.fail_create = false;
+        view.fail_screens = false;
+        // Nothing was registered: the same key does not answer "closed" now.
+        EXPECT_NE(launcher.toggle_window(c.file, c.screen), "closed");
+    }
+}
+
+TEST_F(LauncherApiTest, OpensFullScreenPageWindowOnChosenScreen) {
+    ASSERT_EQ(api().toggle_window("edittranslate", 1), "opened");
+    const auto pages = open_pages();
+    ASSERT_EQ(pages.size(), 1u);
+    const rr::WindowOptions& options = web_view_.windows.at(pages[0]).options;
+    EXPECT_EQ(options.title, "Translation Editor");
+    EXPECT_EQ(std::get<std::filesystem::path>(options.location),
+              paths_.site_dir / "edittranslate.html");
+    EXPECT_EQ(options.width, 1280);
+    EXPECT_EQ(options.height, 800);
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_FALSE(options.frame);
+    EXPECT_FALSE(options.resizable);
+    EXPECT_EQ(options.screen, 1);
+    ASSERT_TRUE(options.host);
+}
+
+TEST_F(LauncherApiTest, SecondClickClosesWhatTheFirstOpened) {
+    ASSERT_EQ(api().toggle_window("monitor", 0), "opened");
+    const WindowId first = open_pages().at(0);
+    EXPECT_EQ(api().toggle_window("monitor", 0), "closed");
+    EXPECT_TRUE(open_pages().empty());
+    EXPECT_EQ(api().toggle_window("monitor", 0), "opened");
+    EXPECT_NE(open_pages().at(0), first);
+}
+
+TEST_F(LauncherApiTest, KindsAndScreensAreSeparateKeys) {
+    EXPECT_EQ(api().toggle_window("user", 0), "opened");
+    EXPECT_EQ(api().toggle_window("user", 1), "opened");
+    EXPECT_EQ(api().toggle_window("monitor", 1), "opened");
+    EXPECT_EQ(open_pages().size(), 3u);
+    EXPECT_EQ(api().toggle_window("user", 1), "closed");
+    EXPECT_EQ(open_pages().size(), 2u);
+}
+
+TEST_F(LauncherApiTest, OpenWindowClosesEvenWhenItsScreenOrPageIsGone) {
+    ASSERT_EQ(api().toggle_window("user", 1), "opened");
+    web_view_.screen_count = 1;
+    std::filesystem::remove(paths_.site_dir / "user.html");
+    EXPECT_EQ(api().toggle_window("user", 1), "closed");
+}
+
+TEST_F(LauncherApiTest, FailedDestroyStillCountsAsClosed) {
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    web_view_.fail_destroy = true;
+    EXPECT_EQ(api().toggle_window("user", 0), "closed");
+    web_view_.fail_destroy = false;
+    EXPECT_EQ(api().toggle_window("user", 0), "opened");
+}
+
+TEST_F(LauncherApiTest, WindowClosedByHandDarkensItsKeyAndLeavesTheRegistry) {
+    ASSERT_EQ(api().toggle_window("monitor", 1), "opened");
+    web_view_.close_by_hand(open_pages().at(0));
+    ASSERT_EQ(web_view_.scripts.size(), 1u);
+    EXPECT_EQ(web_view_.scripts[0].first, launcher_);
+    EXPECT_EQ(web_view_.scripts[0].second,
+              "window.__resetButton && window.__resetButton('monitor', 1);");
+    EXPECT_EQ(api().toggle_window("monitor", 1), "opened");
+}
+
+TEST_F(LauncherApiTest, ClosedHandlerWithoutLauncherWindowRunsNoScript) {
+    api(kNoLauncher);
+    ASSERT_EQ(api().toggle_window("monitor", 0), "opened");
+    web_view_.close_by_hand(open_pages().at(0));
+    EXPECT_TRUE(web_view_.scripts.empty());
+    EXPECT_EQ(api().toggle_window("monitor", 0), "opened");
+}
+
+TEST_F(LauncherApiTest, StaleClosedNotificationLeavesTheNewerWindow) {
+    web_view_.hold_notifications = true;
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    ASSERT_EQ(api().toggle_window("user", 0), "closed");
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    const WindowId newer = open_pages().at(0);
+    web_view_.deliver_held();  // the first window's notification, late
+    EXPECT_TRUE(web_view_.scripts.empty());
+    EXPECT_EQ(api().toggle_window("user", 0), "closed");
+    EXPECT_FALSE(web_view_.windows.at(newer).open);
+}
+
+TEST_F(LauncherApiTest, WindowWithoutClosedNotificationStaysRegistered) {
+    web_view_.fail_subscribe = true;
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    web_view_.close_by_hand(open_pages().at(0));
+    EXPECT_EQ(api().toggle_window("user", 0), "closed");
+    EXPECT_EQ(api().toggle_window("user", 0), "opened");
+}
+
+TEST_F(LauncherApiTest, ScreenCountAndItsFailure) {
+    web_view_.screen_count = 3;
+    EXPECT_EQ(api().call("get_screen_count", json::array()), json(3));
+    web_view_.fail_screens = true;
+    EXPECT_THROW(api().call("get_screen_count", json::array()), std::runtime_error);
+    EXPECT_THROW(api().toggle_window("user", 0), std::runtime_error);
+}
+
+TEST_F(LauncherApiTest, ToggleFullscreenActsOnTheLauncherWindowOnly) {
+    EXPECT_EQ(api().call("toggle_fullscreen", json::array()), json());
+    EXPECT_EQ(web_view_.toggled, std::vector<WindowId>{launcher_});
+}
+
+TEST_F(LauncherApiTest, CallsByNameCheckTheirArguments) {
+    EXPECT_EQ(api().call("toggle_window", json::array({"monitor", 0})), json("opened"));
+    EXPECT_THROW(api().call("toggle_window", json::array({"monitor"})), rr::CallError);
+    EXPECT_THROW(api().call("toggle_window", json::array({"monitor", "0"})), rr::CallError);
+    EXPECT_THROW(api().call("toggle_window", json::array({0, 0})), rr::CallError);
+    EXPECT_THROW(api().call("open_everything", json::array()), rr::CallError);
+    EXPECT_EQ(api().host_object().operations,
+              (std::vector<std::string>{"get_screen_count", "toggle_fullscreen", "toggle_window",
+                                        "close_launcher"}));
+}
+
+TEST_F(LauncherApiTest, CloseLauncherShutsDownInOrderOnce) {
+    ASSERT_EQ(api().toggle_window("user", 1), "opened");
+    ASSERT_EQ(api().toggle_window("monitor", 0), "opened");
+    const auto pages = open_pages();
+    EXPECT_EQ(api().call("close_launcher", json::array()), json());
+    api().close_launcher();
+    wait_for_exit();
+    EXPECT_EQ(web_view_.log,
+              (std::vector<std::string>{"destroy " + std::to_string(pages[0]),
+                                        "destroy " + std::to_string(pages[1]), "stop",
+                                        "destroy " + std::to_string(launcher_), "exit"}));
+    EXPECT_TRUE(web_view_.open_windows().empty());
+}
+
+TEST_F(LauncherApiTest, CloseLauncherGoesOnPastFailedSteps) {
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    web_view_.fail_destroy = true;
+    fail_stop_ = true;
+    api().close_launcher();
+    wait_for_exit();
+    EXPECT_EQ(web_view_.log.back(), "exit");
+    EXPECT_EQ(std::count(web_view_.log.begin(), web_view_.log.end(), "stop"), 1);
+}
+
+TEST_F(LauncherApiTest, CloseLauncherWithNoPageWindowStillStopsAndExits) {
+    api().close_launcher();
+    wait_for_exit();
+    EXPECT_EQ(web_view_.log,
+              (std::vector<std::string>{"stop", "destroy " + std::to_string(launcher_), "exit"}));
+}
+
+}  // namespace
