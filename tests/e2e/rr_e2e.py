@@ -17,6 +17,9 @@ parallel.
             admin.screenshot("/tmp/admin.png")
         status, output = program.exit_status, program.stdout
 
+``start(x_display=True)`` runs the program on the X display of the environment instead (one
+screen, as under ``xvfb-run``), where real windows can be listed and photographed.
+
 ``Installation`` installs the build with ``cmake --install`` into a temporary directory, then
 writes the given site files (a value of None removes the file). ``start`` accepts a screen
 count or a list of (width, height) sizes placed side by side, and extra environment variables.
@@ -115,17 +118,20 @@ class Page:
 class Program:
     """A running roulette-remote process."""
 
-    def __init__(self, install_dir, screens, env):
+    def __init__(self, install_dir, screens, env, x_display=False):
         self.install_dir = install_dir
         self.debug_port = free_port()
         self._dir = tempfile.mkdtemp(prefix="rr-run-")
         screens_file = os.path.join(self._dir, "screens.json")
         with open(screens_file, "w") as file:
             json.dump({"screens": screen_layout(screens)}, file)
-        environment = {k: v for k, v in os.environ.items()
-                       if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        if x_display:
+            environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        else:
+            environment = {k: v for k, v in os.environ.items()
+                           if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            environment["QT_QPA_PLATFORM"] = f"offscreen:configfile={screens_file}"
         environment.update({
-            "QT_QPA_PLATFORM": f"offscreen:configfile={screens_file}",
             "QTWEBENGINE_REMOTE_DEBUGGING": f"127.0.0.1:{self.debug_port}",
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
             "XDG_RUNTIME_DIR": self._dir,
@@ -229,8 +235,8 @@ class Installation:
         with open(path, "w", encoding="utf-8") as file:
             file.write(content)
 
-    def start(self, screens=1, env=None):
-        return Program(self.dir, screens, env)
+    def start(self, screens=1, env=None, x_display=False):
+        return Program(self.dir, screens, env, x_display)
 
     def __enter__(self):
         return self

@@ -6,7 +6,7 @@ import unittest
 
 from rr_e2e import Installation, wait_for
 
-BUILD_DIR = os.environ["RR_BUILD_DIR"]
+BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
 FIXTURE = open(os.path.join(os.path.dirname(__file__), "fixtures", "page.html")).read()
 PAGES = {name: FIXTURE for name in ("user.html", "monitor.html", "edittranslate.html")}
 
