@@ -7,10 +7,18 @@
   const { KNOWN_TEXTS } = rrTexts;
 
   const $ = (id) => document.getElementById(id);
+  // Only the rows in and near the scrolled view exist in the page, so thousands of keys load,
+  // filter and scroll at once. Every row has the same height.
+  const ROW_HEIGHT = 64;
+  const OVERSCAN = 10;
+
   const view = {
     data: null, // the last get_editor_data reply
     model: null,
-    rowElements: new Map(), // row id -> element
+    visible: [], // rows that pass the filter, in order
+    positions: new Map(), // row id -> index in visible
+    rendered: new Map(), // row id -> element in the page
+    duplicates: new Set(),
   };
 
   const ui = (member) => view.data?.ui?.[member] ?? '';
@@ -69,24 +77,57 @@
     remove.dataset.action = 'remove';
 
     element.append(key, cell, remove);
+    markDuplicate(element, row);
     return element;
+  }
+
+  function placeRows() {
+    const scroller = $('table');
+    const first = Math.max(0, Math.floor(scroller.scrollTop / ROW_HEIGHT) - OVERSCAN);
+    const last = Math.min(view.visible.length,
+      Math.ceil((scroller.scrollTop + scroller.clientHeight) / ROW_HEIGHT) + OVERSCAN);
+    const wanted = new Set();
+    for (let index = first; index < last; index++) {
+      const row = view.visible[index];
+      wanted.add(row.id);
+      let element = view.rendered.get(row.id);
+      if (!element) {
+        element = makeRow(row);
+        view.rendered.set(row.id, element);
+        $('rows').append(element);
+      }
+      element.style.transform = `translateY(${index * ROW_HEIGHT}px)`;
+    }
+    for (const [id, element] of view.rendered) {
+      if (wanted.has(id)) continue;
+      // A row being edited stays while it is scrolled away, at its place.
+      const index = view.positions.get(id);
+      if (index !== undefined && element.contains(document.activeElement)) {
+        element.style.transform = `translateY(${index * ROW_HEIGHT}px)`;
+        continue;
+      }
+      element.remove();
+      view.rendered.delete(id);
+    }
   }
 
   function applyFilter() {
     const filter = $('filter').value;
-    for (const row of view.model.rows) {
-      view.rowElements.get(row.id).hidden = !EditorModel.matches(row, filter);
-    }
+    view.visible = view.model.rows.filter((row) => EditorModel.matches(row, filter));
+    view.positions = new Map(view.visible.map((row, index) => [row.id, index]));
+    $('rows').style.height = `${view.visible.length * ROW_HEIGHT}px`;
+    placeRows();
+  }
+
+  function markDuplicate(element, row) {
+    const duplicate = view.duplicates.has(rrEditorModel.cleanKey(row.key));
+    element.classList.toggle('duplicate', duplicate);
+    element.querySelector('.key').title = duplicate ? extra('duplicate') : '';
   }
 
   function markDuplicates() {
-    const repeated = view.model.duplicateKeys();
-    for (const row of view.model.rows) {
-      const element = view.rowElements.get(row.id);
-      const duplicate = repeated.has(rrEditorModel.cleanKey(row.key));
-      element.classList.toggle('duplicate', duplicate);
-      element.querySelector('.key').title = duplicate ? extra('duplicate') : '';
-    }
+    view.duplicates = view.model.duplicateKeys();
+    for (const [id, element] of view.rendered) markDuplicate(element, view.model.row(id));
   }
 
   function markDirty() {
@@ -97,16 +138,11 @@
   }
 
   function drawRows() {
-    view.rowElements.clear();
-    const fragment = document.createDocumentFragment();
-    for (const row of view.model.rows) {
-      const element = makeRow(row);
-      view.rowElements.set(row.id, element);
-      fragment.append(element);
-    }
-    $('rows').replaceChildren(fragment);
+    view.rendered.clear();
+    $('rows').replaceChildren();
+    $('table').scrollTop = 0;
+    view.duplicates = view.model.duplicateKeys();
     applyFilter();
-    markDuplicates();
     markDirty();
   }
 
@@ -193,30 +229,28 @@
     rows.addEventListener('click', (event) => {
       const button = event.target.closest('[data-action="remove"]');
       if (!button) return;
-      const id = rowIdOf(button);
-      view.model.removeRow(id);
-      view.rowElements.get(id).remove();
-      view.rowElements.delete(id);
+      view.model.removeRow(rowIdOf(button));
+      applyFilter();
       markDuplicates();
       markDirty();
     });
     $('add').addEventListener('click', () => {
       const row = view.model.addRow();
-      const element = makeRow(row);
-      view.rowElements.set(row.id, element);
-      const next = view.model.rows[view.model.rows.indexOf(row) + 1];
-      rows.insertBefore(element, next ? view.rowElements.get(next.id) : null);
       $('filter').value = '';
       applyFilter();
+      const scroller = $('table');
+      scroller.scrollTop = view.positions.get(row.id) * ROW_HEIGHT - scroller.clientHeight / 2;
+      placeRows();
       markDirty();
-      element.scrollIntoView({ block: 'center' });
-      element.querySelector('.key').focus();
+      view.rendered.get(row.id).querySelector('.key').focus();
     });
     let filterTimer = 0;
     $('filter').addEventListener('input', () => {
       clearTimeout(filterTimer);
       filterTimer = setTimeout(applyFilter, 120);
     });
+    $('table').addEventListener('scroll', () => requestAnimationFrame(placeRows), { passive: true });
+    addEventListener('resize', placeRows);
     $('save').addEventListener('click', save);
     document.addEventListener('keydown', (event) => {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') {
