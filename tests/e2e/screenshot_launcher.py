@@ -3,7 +3,6 @@
     xvfb-run -a -s "-screen 0 1280x720x24" python3 tests/e2e/screenshot_launcher.py BUILD_DIR OUT.png
 """
 
-import subprocess
 import sys
 import time
 
@@ -18,8 +17,7 @@ def main(build_dir, out):
             wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"),
                      what="a lit lamp")
             time.sleep(1)  # the lamp's colour and glow change over 0.25 s
-            subprocess.run(["import", "-window", "root", "-crop", "160x210+40+40", "+repage", out],
-                           check=True)
+            launcher.screenshot(out)
 
 
 if __name__ == "__main__":
