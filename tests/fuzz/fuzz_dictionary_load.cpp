@@ -1,0 +1,29 @@
+// Arbitrary bytes as a dictionary file: both loads answer the same object, whatever the bytes,
+// and what they answer saves and loads back unchanged.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "storage/safe_file.h"
+#include "translations/dictionary_files.h"
+
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fs::path& languages = scratch_dir();
+    empty_folder(languages);
+    require(!rr::write_whole_file_atomically(languages / "persian.json", bytes_of(data, size)),
+            "cannot write input");
+
+    const rr::json for_display = rr::load_lang_dict(languages, "persian");
+    const rr::json for_editing = rr::load_translations(languages, "persian");
+    require(for_display.is_object(), "the display dictionary is not an object");
+    require(for_display == for_editing, "the two loads answer differently");
+
+    require(rr::save_translations_file(languages, "persian", for_editing),
+            "a loaded dictionary does not save");
+    require(rr::load_translations(languages, "persian") == for_editing,
+            "the saved dictionary loads back differently");
+    return 0;
+}
