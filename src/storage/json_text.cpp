@@ -19,7 +19,14 @@ std::string to_json_text(const json& value) {
 
 json parse_json_text(const std::string& text) {
     // nlohmann skips a leading byte-order mark itself.
-    return json::parse(text);
+    // The callback sees the depth of the enclosing value, so the deepest accepted one is at
+    // kMaxJsonDepth - 1.
+    return json::parse(text, [](int depth, json::parse_event_t, json&) {
+        if (static_cast<size_t>(depth) >= kMaxJsonDepth)
+            throw json::parse_error::create(
+                101, 0, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
+        return true;
+    });
 }
 
 }  // namespace rr

@@ -19,7 +19,12 @@ inline constexpr const char* kLineEnd = "\n";
 // line end. Throws nlohmann::json::type_error for text that is not valid UTF-8.
 std::string to_json_text(const json& value);
 
-// Parses JSON text, skipping a leading UTF-8 byte-order mark. Throws nlohmann::json::parse_error.
+// Deepest nesting of arrays and objects that parse_json_text accepts. Deeper values would
+// exhaust the stack in the recursive writer and in copies; no file or reply of ours comes near it.
+inline constexpr size_t kMaxJsonDepth = 512;
+
+// Parses JSON text, skipping a leading UTF-8 byte-order mark. Throws nlohmann::json::parse_error,
+// also for text nested deeper than kMaxJsonDepth.
 json parse_json_text(const std::string& text);
 
 }  // namespace rr

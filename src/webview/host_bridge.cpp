@@ -25,7 +25,7 @@ QStringList HostBridge::operations() const {
 QString HostBridge::invoke(const QString& operation, const QString& args_json) const {
     json reply = json::object();
     try {
-        const json args = json::parse(args_json.toStdString());
+        const json args = parse_json_text(args_json.toStdString());
         reply["value"] = host_.call(operation.toStdString(), args);
     } catch (const std::exception& failure) {
         reply = json::object({{"error", failure.what()}});

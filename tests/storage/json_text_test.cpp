@@ -51,6 +51,15 @@ TEST(JsonText, RefusesWhatIsNotStrictJson) {
     }
 }
 
+TEST(JsonText, RefusesNestingBeyondTheLimit) {
+    const auto nested = [](size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    EXPECT_NO_THROW(parse_json_text(nested(kMaxJsonDepth)));
+    EXPECT_THROW(parse_json_text(nested(kMaxJsonDepth + 1)), json::parse_error);
+    EXPECT_THROW(parse_json_text(nested(200000)), json::parse_error);
+}
+
 TEST(JsonText, RefusesToWriteInvalidUtf8) {
     EXPECT_THROW(to_json_text(json("\xff")), json::type_error);
 }

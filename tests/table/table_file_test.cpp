@@ -45,14 +45,18 @@ TEST_F(TableFile, NoFileCreatesTheDefaultsInOrder) {
 }
 
 TEST_F(TableFile, ContentThatIsNotATableIsKeptAsideAndReplacedByDefaults) {
-    for (const std::string bad : {"[1, 2]", "\"text\"", "{\"UserName\": ", "\xff\xfe{}", ""}) {
+    const std::string too_deep =
+        "{\"Data\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& bad :
+         {std::string("[1, 2]"), std::string("\"text\""), std::string("{\"UserName\": "),
+          std::string("\xff\xfe{}"), std::string(), too_deep}) {
         put(bad);
         const TableLoad load = read_json_data(file);
         EXPECT_TRUE(load.readable);
-        EXPECT_EQ(to_json_text(load.data), kDefaultText) << bad;
-        EXPECT_EQ(on_disk(), kDefaultText) << bad;
+        EXPECT_EQ(to_json_text(load.data), kDefaultText) << bad.substr(0, 20);
+        EXPECT_EQ(on_disk(), kDefaultText);
         const auto aside = kept_aside();
-        ASSERT_EQ(aside.size(), 1u) << bad;
+        ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(read_whole_file(aside[0]).bytes, bad);
         fs::remove(aside[0]);
     }
