@@ -160,6 +160,9 @@ PageServer::PageServer(const fs::path& directory) : impl_(std::make_unique<Impl>
     server.set_tcp_nodelay(true);
     // Stopping waits for connections that are kept open; a page that polls keeps its own alive.
     server.set_keep_alive_timeout(1);
+    // A polling page reuses its connection instead of opening a new one (and a new thread)
+    // every few requests.
+    server.set_keep_alive_max_count(1000);
     server.set_pre_routing_handler([impl = impl_.get()](const auto& request, auto& response) {
         return impl->screen(request, response);
     });

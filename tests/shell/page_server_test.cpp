@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -32,6 +34,33 @@ std::optional<std::string> exchange(const char* address, int port, const std::st
         reply.append(buffer, static_cast<size_t>(n));
     }
     close(sock);
+    return reply;
+}
+
+// A connected socket, or -1.
+int connect_to(int port) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+// Everything the server sends until it closes the connection or is silent for `patience`.
+std::string read_until_closed(int sock, std::chrono::seconds patience) {
+    timeval wait{};
+    wait.tv_sec = static_cast<time_t>(patience.count());
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
+        reply.append(buffer, static_cast<size_t>(n));
+    }
     return reply;
 }
 
@@ -66,6 +95,22 @@ class PageServerTest : public testing::Test {
     }
 
     static std::string status(const std::string& reply) { return reply.substr(0, 12); }
+
+    std::string host_line() const { return "Host: 127.0.0.1:" + std::to_string(server_.port); }
+
+    // Sends raw bytes on a fresh connection and answers what comes back before the server
+    // closes it (or stays silent past its own read timeout).
+    std::string raw(const std::string& bytes) const {
+        const int sock = connect_to(server_.port);
+        send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        std::string reply = read_until_closed(sock, std::chrono::seconds(8));
+        close(sock);
+        return reply;
+    }
+
+    void expect_still_serving() {
+        EXPECT_EQ(status(request("GET", "/launcher.html")), "HTTP/1.1 200");
+    }
 
     TempDir dir_;
     std::filesystem::path site_;
@@ -153,6 +198,77 @@ TEST_F(PageServerTest, OnlyGetAndHead) {
         SCOPED_TRACE(method);
         EXPECT_EQ(status(request(method, "/velmoran.json")), "HTTP/1.1 405");
     }
+}
+
+TEST_F(PageServerTest, MalformedRequestsAreRefusedAndServingGoesOn) {
+    const std::string host = host_line() + "\r\n";
+    for (const std::string& bytes : std::vector<std::string>{
+             "GARBAGE\r\n\r\n",
+             "\r\n\r\n",
+             std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 20),
+             "GET\r\n\r\n",
+             "GET /launcher.html\r\n\r\n",
+             "GET /launcher.html HTTP/1.1 extra\r\n" + host + "\r\n",
+             "GET launcher.html HTTP/1.1\r\n" + host + "\r\n",
+             "GET /launcher.html%00.txt HTTP/1.1\r\n" + host + "\r\n",
+             "GET /launcher.html\0 HTTP/1.1\r\n" + host + "\r\n",
+             "GET /%zz%2 HTTP/1.1\r\n" + host + "\r\n",
+             "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + "\r\n",
+             "BREW /launcher.html HTTP/1.1\r\n" + host + "\r\n",
+             "TRACE /launcher.html HTTP/1.1\r\n" + host + "\r\n",
+             "CONNECT 127.0.0.1:22 HTTP/1.1\r\n" + host + "\r\n",
+         }) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 80)));
+        const std::string reply = raw(bytes);
+        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 200);
+        EXPECT_EQ(reply.find("launcher"), std::string::npos);
+        expect_still_serving();
+    }
+}
+
+TEST_F(PageServerTest, HugeHeadersAreRefused) {
+    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\n";
+    for (const std::string& headers : {"X-Big: " + std::string(100000, 'b') + "\r\n",
+                                       "Cookie: " + std::string(1 << 20, 'c') + "\r\n"}) {
+        SCOPED_TRACE(headers.size());
+        const std::string reply = raw(start + headers + "\r\n");
+        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 200);
+        expect_still_serving();
+    }
+}
+
+TEST_F(PageServerTest, BodyAnnouncedOnGetIsNeverRead) {
+    // A GET that announces a gigabyte: answered from the path alone, the body left unread.
+    const std::string reply =
+        raw("GET /launcher.html HTTP/1.1\r\n" + host_line() +
+            "\r\nContent-Length: 1000000000\r\n\r\n" + std::string(65536, 'x'));
+    EXPECT_EQ(status(reply), "HTTP/1.1 200");
+    expect_still_serving();
+}
+
+TEST_F(PageServerTest, SlowClientsTimeOutWithoutBlockingOthers) {
+    // Slowloris: many connections that send half a request and then nothing.
+    std::vector<int> slow;
+    for (int i = 0; i < 50; ++i) {
+        const int sock = connect_to(server_.port);
+        ASSERT_GE(sock, 0);
+        const std::string part = "GET /launcher.html HTTP/1.1\r\nHost: 127.0";
+        send(sock, part.data(), part.size(), MSG_NOSIGNAL);
+        slow.push_back(sock);
+    }
+    // Others are served meanwhile.
+    const auto asked = std::chrono::steady_clock::now();
+    expect_still_serving();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    // The server gives up on each one after its read timeout, without answering a page.
+    for (const int sock : slow) {
+        const auto waited = std::chrono::steady_clock::now();
+        const std::string reply = read_until_closed(sock, std::chrono::seconds(15));
+        EXPECT_EQ(reply.find("launcher"), std::string::npos);
+        EXPECT_LT(std::chrono::steady_clock::now() - waited, std::chrono::seconds(12));
+        close(sock);
+    }
+    expect_still_serving();
 }
 
 TEST_F(PageServerTest, BoundToLoopbackAddressOnly) {

@@ -1,0 +1,87 @@
+"""CPU time and memory of a process and all its descendants, read from /proc (Linux).
+
+The program is one process plus the web engine's helpers (zygote, renderers, GPU and utility
+processes), so every figure is taken over the whole tree.
+"""
+
+import os
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def _stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name (which may hold blanks)."""
+    with open(f"/proc/{pid}/stat") as file:
+        text = file.read()
+    return text[text.rindex(")") + 2:].split()
+
+
+def process_tree(root_pid):
+    """The pids of ``root_pid`` and all its living descendants."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            parent = int(_stat_fields(entry)[1])
+        except (OSError, ValueError, IndexError):
+            continue  # ended while we looked
+        children.setdefault(parent, []).append(int(entry))
+    tree, pending = [], [root_pid]
+    while pending:
+        pid = pending.pop()
+        tree.append(pid)
+        pending.extend(children.get(pid, []))
+    return tree
+
+
+def cpu_seconds(pids):
+    """User plus system CPU time of the given processes, in seconds, per pid."""
+    times = {}
+    for pid in pids:
+        try:
+            fields = _stat_fields(pid)
+        except OSError:
+            continue
+        times[pid] = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+    return times
+
+
+def describe(pid):
+    """A short name for a process: its program and, for engine helpers, its --type."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as file:
+            argv = file.read().split(b"\0")
+    except OSError:
+        return f"pid {pid}"
+    name = os.path.basename(argv[0].decode(errors="replace")) or f"pid {pid}"
+    kind = next((a.decode()[len("--type="):] for a in argv if a.startswith(b"--type=")), None)
+    # Renderers are forked by the zygote and keep its command line.
+    if kind == "zygote" and describe(int(_stat_fields(pid)[1])).endswith("(zygote)"):
+        kind = "renderer"
+    return f"{name} ({kind})" if kind else name
+
+
+def memory_kib(pid):
+    """{'Rss': KiB, 'Pss': KiB} of one process from smaps_rollup, or None once it has ended."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as file:
+            lines = file.readlines()
+    except OSError:
+        return None
+    values = {}
+    for line in lines:
+        parts = line.split()
+        if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:"):
+            values[parts[0][:-1]] = int(parts[1])
+    return values
+
+
+def tree_memory_kib(root_pid):
+    """{pid: {'name', 'Rss', 'Pss'}} for every process of the tree."""
+    result = {}
+    for pid in process_tree(root_pid):
+        memory = memory_kib(pid)
+        if memory:
+            result[pid] = dict(memory, name=describe(pid))
+    return result
