@@ -91,7 +91,8 @@ void BM_LauncherLampsLit(benchmark::State& state) {
         waitpid(pid, nullptr, 0);
     }
 }
-BENCHMARK(BM_LauncherLampsLit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// One start per iteration: bench/run-all asks for repetitions and takes their median.
+BENCHMARK(BM_LauncherLampsLit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MinimalWebEngineLoaded(benchmark::State& state) {
     for (auto _ : state) {
@@ -103,6 +104,6 @@ void BM_MinimalWebEngineLoaded(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }
-BENCHMARK(BM_MinimalWebEngineLoaded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MinimalWebEngineLoaded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

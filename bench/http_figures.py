@@ -1,0 +1,98 @@
+"""Requests per second for one file on loopback, measured with wrk, for the program's page
+server beside nginx and Python's http.server serving the same folder."""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+from rr_e2e import free_port, wait_for
+
+WRK_ARGS = ["-t1", "-c4", "-d5s"]
+
+
+def wrk_requests_per_second(url):
+    output = subprocess.run(["wrk", *WRK_ARGS, url], check=True, capture_output=True,
+                            text=True).stdout
+    errors = re.search(r"Non-2xx or 3xx responses: (\d+)", output)
+    if errors:
+        raise RuntimeError(f"{url} answered {errors.group(1)} failures:\n{output}")
+    return float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
+
+
+def _answers(url):
+    with urllib.request.urlopen(url, timeout=1) as reply:
+        return reply.status == 200
+
+
+NGINX_CONFIG = """{user}worker_processes auto;
+daemon off;
+pid {dir}/nginx.pid;
+error_log {dir}/error.log;
+events {{ worker_connections 512; }}
+http {{
+    access_log off;
+    client_body_temp_path {dir}/body;
+    proxy_temp_path {dir}/proxy;
+    fastcgi_temp_path {dir}/fastcgi;
+    uwsgi_temp_path {dir}/uwsgi;
+    scgi_temp_path {dir}/scgi;
+    types {{ text/html html; }}
+    server {{ listen 127.0.0.1:{port}; root {root}; }}
+}}
+"""
+
+
+class ForegroundServer:
+    """A server process on a free loopback port, ended (by its own pid) on leaving."""
+
+    def __init__(self, kind, root):
+        self.dir = tempfile.mkdtemp(prefix=f"rr-bench-{kind}-")
+        self.port = free_port()
+        if kind == "nginx":
+            config = os.path.join(self.dir, "nginx.conf")
+            # Workers of a root master run as "nobody", who cannot enter a private temp folder.
+            user = "user root;\n" if os.geteuid() == 0 else ""
+            with open(config, "w") as file:
+                file.write(NGINX_CONFIG.format(user=user, dir=self.dir, port=self.port, root=root))
+            command = ["nginx", "-p", self.dir, "-c", config, "-e", f"{self.dir}/error.log"]
+        else:
+            command = ["python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", root,
+                       str(self.port)]
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def measure(page_server_port, site_dir, runs=3):
+    """Median requests/s of ``runs`` wrk runs for launcher.html from each server, the servers
+    taking turns so that a noisy moment on the machine does not hit one of them only."""
+    rates = {"page server": [], "nginx": [], "python http.server": []}
+    with ForegroundServer("nginx", site_dir) as nginx, \
+            ForegroundServer("python", site_dir) as python:
+        urls = {"page server": f"http://127.0.0.1:{page_server_port}/launcher.html",
+                "nginx": f"http://127.0.0.1:{nginx.port}/launcher.html",
+                "python http.server": f"http://127.0.0.1:{python.port}/launcher.html"}
+        for url in urls.values():
+            wait_for(lambda: _answers(url), what=url)
+        for _ in range(runs):
+            for name, url in urls.items():
+                rates[name].append(wrk_requests_per_second(url))
+                time.sleep(1)
+    return {name: {"median": statistics.median(values), "runs": values}
+            for name, values in rates.items()}

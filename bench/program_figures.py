@@ -1,0 +1,151 @@
+"""Figures measured on the installed program running offscreen on two screens, driven through
+the web engine's DevTools port: console drawn after a key click, submit_spin round trip from
+page script, submit to the number on the display, idle CPU and memory of the process tree."""
+
+import random
+import statistics
+import time
+
+from rr_e2e import Page, wait_for
+import rr_procfs
+
+CONSOLE_KEY = '#channel-0 .app-btn[data-file="user"]'
+DISPLAY_KEY = '#channel-1 .app-btn[data-file="monitor"]'
+CONSOLE_DRAWN = ("(function () { var n = document.getElementById('table-name');"
+                 " return !!n && n.textContent !== ''; })()")
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def summary(values):
+    return {"median": statistics.median(values), "p95": percentile(values, 0.95),
+            "min": min(values), "max": max(values), "n": len(values)}
+
+
+def _target(program, suffix, titled=False):
+    return next((t for t in program.targets()
+                 if t["url"].endswith(suffix) and (t["title"] or not titled)), None)
+
+
+def console_drawn_ms(program, launcher, rounds):
+    """Key click to the console showing its start-up data, the console closed in between."""
+    times = []
+    for _ in range(rounds):
+        started = time.monotonic()
+        launcher.click(CONSOLE_KEY)
+        # A window starts on an empty document; an evaluation sent while it moves on to the
+        # page may never be answered, so connect once the page's own title is there.
+        target = wait_for(lambda: _target(program, "/user.html", titled=True), interval=0.005,
+                          what="the console target")
+        page = Page(target)
+        try:
+            wait_for(lambda: page.evaluate(CONSOLE_DRAWN), interval=0.02, what="console data")
+            times.append((time.monotonic() - started) * 1000)
+        finally:
+            page.close()
+        launcher.click(CONSOLE_KEY)
+        wait_for(lambda: _target(program, "/user.html") is None, what="the console to close")
+    return times
+
+
+ROUND_TRIPS = """(async function (rounds) {
+  var submit = [], empty = [];
+  for (var i = 0; i < rounds; i++) {
+    var start = performance.now();
+    var reply = await window.host.submit_spin(i % 37, 'bench');
+    submit.push(performance.now() - start);
+    if (reply.status !== 'success') throw new Error(JSON.stringify(reply));
+    start = performance.now();
+    try { await window.host.submit_spin(); } catch (refused) {}
+    empty.push(performance.now() - start);
+  }
+  return [submit, empty];
+})(ROUNDS)"""
+
+
+def round_trips_ms(console, rounds):
+    """submit_spin (load, change, durable save) and a call refused by its argument count."""
+    submit, empty = console.evaluate(ROUND_TRIPS.replace("ROUNDS", str(rounds)))
+    return submit, empty
+
+
+WATCH_DISPLAY = """(function () {
+  window.__shown = [];
+  new MutationObserver(function () {
+    var number = document.querySelector('#result .num');
+    if (number) window.__shown.push([number.textContent, Date.now()]);
+  }).observe(document.getElementById('result'), {childList: true, subtree: true,
+                                                  characterData: true});
+})()"""
+
+SUBMIT_AT = """(async function () {
+  var at = Date.now();
+  var reply = await window.host.submit_spin(NUMBER, 'bench');
+  if (reply.status !== 'success') throw new Error(JSON.stringify(reply));
+  return at;
+})()"""
+
+
+def display_latency_ms(console, display, rounds):
+    """From the console's call to the new number in the display's document. Rounds start at
+    random moments so that they meet every phase of the display's polling."""
+    display.evaluate(WATCH_DISPLAY)
+    times = []
+    for k in range(1, rounds + 1):
+        number = (k * 7) % 37  # differs from the round before
+        time.sleep(random.uniform(0.0, 0.2))
+        submitted = console.evaluate(SUBMIT_AT.replace("NUMBER", str(number)))
+        shown = wait_for(lambda: next((t for n, t in display.evaluate("window.__shown")
+                                       if n == str(number) and t >= submitted), None),
+                         interval=0.01, what="the number on the display")
+        times.append(shown - submitted)
+    return times
+
+
+def idle_cpu(program, seconds):
+    """CPU of the whole process tree over ``seconds`` of doing nothing, as % of one core."""
+    before = rr_procfs.cpu_seconds(rr_procfs.process_tree(program.process.pid))
+    time.sleep(seconds)
+    after = rr_procfs.cpu_seconds(rr_procfs.process_tree(program.process.pid))
+    per_process = {rr_procfs.describe(pid) + f" [{pid}]": (after[pid] - before.get(pid, 0.0))
+                   / seconds * 100 for pid in after}
+    total = sum(per_process.values())
+    return {"percent": total, "seconds": seconds, "per_process": per_process}
+
+
+def memory(program):
+    tree = rr_procfs.tree_memory_kib(program.process.pid)
+    largest = max(tree, key=lambda pid: tree[pid]["Pss"])
+    return {"pss_kib": sum(p["Pss"] for p in tree.values()),
+            "rss_kib": sum(p["Rss"] for p in tree.values()),
+            "processes": sorted(tree.values(), key=lambda p: -p["Pss"]),
+            "largest": tree[largest]["name"]}
+
+
+def page_server_port(launcher):
+    return int(launcher.url.split(":")[2].split("/")[0])
+
+
+def measure(program, settle_seconds=5, idle_seconds=60):
+    """Every figure of one run of a freshly started two-screen program; leaves the launcher,
+    the console on screen 0 and the display on screen 1 open."""
+    launcher = program.page("/launcher.html")
+    wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
+    figures = {"console_drawn_ms": console_drawn_ms(program, launcher, 15)}
+
+    launcher.click(CONSOLE_KEY)
+    console = program.page("/user.html")
+    wait_for(lambda: console.evaluate(CONSOLE_DRAWN), what="console data")
+    launcher.click(DISPLAY_KEY)
+    display = program.page("/monitor.html")
+    figures["submit_ms"], figures["empty_call_ms"] = round_trips_ms(console, 200)
+    figures["display_ms"] = display_latency_ms(console, display, 60)
+
+    # Let the pages settle; then nothing touches them while the CPU is counted.
+    time.sleep(settle_seconds)
+    figures["idle_cpu"] = idle_cpu(program, idle_seconds)
+    figures["memory"] = memory(program)
+    return figures, page_server_port(launcher)

@@ -1,0 +1,143 @@
+"""BENCHMARKS.md from the results of bench/run_all.py."""
+
+import statistics
+
+from program_figures import percentile
+
+# What lies behind a missed goal, shown beside the figure when it is missed. Each was found by
+# looking at where the time goes, not guessed.
+GAP_CAUSES = {
+    "cpu": "the display page polls `velmoran.json` every 100 ms (site/js/monitor.js). With "
+    "launcher and console alone the tree idles at about 1.6 %; opening the display adds about "
+    "6 points, split between the browser process (the web engine's network stack and the "
+    "page server answering 10 requests/s) and the display's renderer. The remedy lies in the "
+    "page (a slower poll, or asking only when the file changed), not in the program",
+}
+
+
+def _verdict(met, figure):
+    if met:
+        return "met"
+    cause = GAP_CAUSES.get(figure)
+    return "**not met**" + (f": {cause}" if cause else "")
+
+
+def _ms(value):
+    return f"{value:,.1f} ms" if value < 100 else f"{value:,.0f} ms"
+
+
+def _mib(kib):
+    return f"{kib / 1024:,.0f} MiB"
+
+
+def markdown(r):
+    m = r["machine"]
+    startup = {name: statistics.median(v) for name, v in r["startup_ms"].items()}
+    lamps, minimal = startup["BM_LauncherLampsLit"], startup["BM_MinimalWebEngineLoaded"]
+    console = statistics.median(r["console_drawn_ms"])
+    submit, empty = statistics.median(r["submit_ms"]), statistics.median(r["empty_call_ms"])
+    display_p95 = percentile(r["display_ms"], 0.95)
+    display_median = statistics.median(r["display_ms"])
+    cpu = r["idle_cpu"]
+    memory = r["memory"]
+    http = {name: v["median"] for name, v in r["http"].items()}
+    table = {name: statistics.median(v) for name, v in r["table_us"].items()}
+
+    rows = [
+        ("start to launcher lamps lit", f"{_ms(lamps)}",
+         f"minimal Qt WebEngine program, one small page: {_ms(minimal)}",
+         f"{lamps / minimal:.2f}x", "at most 1.25x", _verdict(lamps / minimal <= 1.25, "startup")),
+        ("key click to operator console drawn with its data", _ms(console), "-", "-",
+         "median under 400 ms", _verdict(console < 400, "console")),
+        ("`submit_spin` round trip from page script, with the durable save", _ms(submit),
+         f"empty bridge call (refused by argument count): {_ms(empty)}",
+         f"{submit / empty:.1f}x", "median under 5 ms", _verdict(submit < 5, "submit")),
+        ("submit to the number on the display page", f"p95 {_ms(display_p95)}"
+         f" (median {_ms(display_median)})", "display polls `velmoran.json` every 100 ms", "-",
+         "95th percentile under 150 ms", _verdict(display_p95 < 150, "display")),
+        (f"CPU, launcher + console + display open, idle {cpu['seconds']:.0f} s",
+         f"{cpu['percent']:.2f} % of one core", "-", "-", "under 2 %",
+         _verdict(cpu["percent"] < 2, "cpu")),
+        ("memory PSS, all processes, launcher + console + display on two screens",
+         f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
+         f"largest: {memory['largest']}", "-", "reported", "reported"),
+        ("page server requests/s for `launcher.html` (wrk " + " ".join(r.get("wrk_args", []))
+         + ")", f"{http['page server']:,.0f}/s",
+         f"nginx {http['nginx']:,.0f}/s; python http.server {http['python http.server']:,.0f}/s",
+         f"{http['page server'] / http['nginx']:.2f}x nginx; "
+         f"{http['page server'] / http['python http.server']:.0f}x http.server",
+         "at least 0.5x nginx", _verdict(http["page server"] >= 0.5 * http["nginx"], "http")),
+        ("`submit_spin` in-process, 100-round file (Google Benchmark)",
+         f"{table['submit_spin']:,.0f} µs",
+         f"load, change, save alone: {table['load_change_save']:,.0f} µs; "
+         f"get_initial_data: {table['get_initial_data']:,.0f} µs", "-", "reported", "reported"),
+    ]
+
+    lines = [
+        "# Benchmarks",
+        "",
+        "Every figure below comes from one run of one command, which builds what it needs, "
+        "installs `wrk` and `nginx` when they are missing, and rewrites this file:",
+        "",
+        "```sh",
+        "bench/run-all            # build folder: build/ (RR_BENCH_BUILD_DIR=... to change)",
+        "```",
+        "",
+        f"Machine: {m['nproc']} cores ({m['cpu']}), {m['memory']} memory, {m['os']}, "
+        f"Linux {m['kernel']}, Qt {m['qt']}. Load average (1, 5, 15 min) "
+        f"{', '.join(f'{x:.2f}' for x in m['load'])} at the start and "
+        f"{', '.join(f'{x:.2f}' for x in m['load_after'])} at the end: other work was sharing "
+        "the cores, so the times are upper bounds.",
+        "",
+    ]
+    if r["installed"]:
+        lines += [f"This run installed the Debian packages {', '.join(r['installed'])} first.", ""]
+    lines += [
+        "The program runs installed (`cmake --install`) under Qt's offscreen platform with two "
+        "1280x720 screens, driven through the web engine's DevTools port. Medians unless "
+        "stated; the ratio is figure over baseline.",
+        "",
+        "| figure | measured | baseline | ratio | goal | result |",
+        "|---|---|---|---|---|---|",
+    ]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    lines += [
+        "",
+        "## How each figure is taken",
+        "",
+        f"- Start-up: `bench_startup`, {len(r['startup_ms']['BM_LauncherLampsLit'])} starts of "
+        "each: process start until a lamp of the launcher page is lit (read over DevTools), "
+        "beside `bench_minimal_webengine`, which shows one small page and exits when it has "
+        "loaded.",
+        f"- Console: {len(r['console_drawn_ms'])} times, a mouse click on key A of screen 0 "
+        "until the new window's page shows the table name from `get_initial_data`; the console "
+        "is closed again in between.",
+        f"- Round trip: {len(r['submit_ms'])} calls of `window.host.submit_spin(n, 'bench')` "
+        "timed with `performance.now()` in the console page, each followed by a call "
+        "`submit_spin()` that the host refuses by its argument count (the bridge alone). "
+        f"p95 {_ms(percentile(r['submit_ms'], 0.95))} and "
+        f"{_ms(percentile(r['empty_call_ms'], 0.95))}.",
+        f"- Display: {len(r['display_ms'])} rounds, each started at a random moment; from the "
+        "console's call (`Date.now()`) until a MutationObserver in the display page sees the "
+        "new number in `#result`.",
+        "- CPU: user + system time from `/proc/<pid>/stat` of the program and every descendant "
+        "(the web engine's zygote, GPU, utility and renderer processes), over the idle window "
+        "after 5 s of settling. Per process: "
+        + "; ".join(f"{name} {value:.2f} %" for name, value in
+                    sorted(cpu["per_process"].items(), key=lambda item: -item[1])) + ".",
+        "- Memory: `Pss` and `Rss` from `/proc/<pid>/smaps_rollup` of the same processes, "
+        "right after the idle window. Per process (PSS): "
+        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in memory["processes"]) + ".",
+        "- Page server: `wrk " + " ".join(r.get("wrk_args", [])) + "` on "
+        "`/launcher.html`, three runs per server taking turns, median; nginx runs in the "
+        "foreground on a free loopback port with a temporary configuration "
+        "(`worker_processes auto`, access log off), `python3 -m http.server` on another; all "
+        "three serve the same installed site folder. Runs: "
+        + "; ".join(f"{name} {', '.join(f'{x:,.0f}' for x in v['runs'])}"
+                    for name, v in r["http"].items()) + ".",
+        "- In-process: `bench_table` (Google Benchmark, 5 repetitions) on a file with a full "
+        "100-round history: `submit_spin` loads, changes and durably saves (write, flush to "
+        "disk, rename).",
+        "",
+    ]
+    return "\n".join(lines)

@@ -1,0 +1,89 @@
+"""Runs every benchmark of the program once and writes BENCHMARKS.md.
+
+    python3 bench/run_all.py BUILD_DIR [--installed "wrk nginx"] [--idle-seconds 60]
+
+bench/run-all builds BUILD_DIR first and calls this; the figures, their baselines and goals are
+described in BENCHMARKS.md itself.
+"""
+
+import argparse
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from rr_e2e import Installation  # noqa: E402
+import http_figures  # noqa: E402
+import program_figures  # noqa: E402
+import report  # noqa: E402
+
+
+def google_benchmark(executable, *args):
+    """{benchmark name: [real time of each repetition, in the benchmark's unit]}"""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([executable, f"--benchmark_out={out.name}", "--benchmark_out_format=json",
+                        *args], check=True, stdout=subprocess.DEVNULL)
+        results = json.load(open(out.name))
+    times = {}
+    for run in results["benchmarks"]:
+        if run.get("run_type") == "iteration":
+            times.setdefault(run["run_name"].split("/")[0], []).append(run["real_time"])
+    return times
+
+
+def machine():
+    def first(path, prefix):
+        with open(path) as file:
+            return next((line.split(":", 1)[1].strip() for line in file
+                         if line.startswith(prefix)), "?")
+
+    with open("/etc/os-release") as file:
+        os_name = next((line.split("=", 1)[1].strip().strip('"') for line in file
+                        if line.startswith("PRETTY_NAME=")), platform.platform())
+    qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout
+    return {"nproc": os.cpu_count(), "cpu": first("/proc/cpuinfo", "model name"),
+            "memory": first("/proc/meminfo", "MemTotal"), "os": os_name,
+            "kernel": platform.release(), "qt": qt.strip() or "?",
+            "load": os.getloadavg()}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--installed", default="")
+    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--out", default=os.path.join(HERE, "..", "BENCHMARKS.md"))
+    options = parser.parse_args()
+    build = os.path.abspath(options.build_dir)
+
+    results = {"machine": machine(), "installed": options.installed.split()}
+    print("start-up ...", flush=True)
+    results["startup_ms"] = google_benchmark(os.path.join(build, "bench", "bench_startup"),
+                                             "--benchmark_repetitions=9")
+    print("submit_spin in-process ...", flush=True)
+    results["table_us"] = google_benchmark(os.path.join(build, "bench", "bench_table"),
+                                           "--benchmark_repetitions=5")
+    print("the program, two screens ...", flush=True)
+    with Installation(build) as installation:
+        with installation.start(screens=2) as program:
+            figures, port = program_figures.measure(program, idle_seconds=options.idle_seconds)
+            results.update(figures)
+            print("page server, nginx, http.server ...", flush=True)
+            results["http"] = http_figures.measure(port, installation.site_dir)
+            results["wrk_args"] = http_figures.WRK_ARGS
+    results["machine"]["load_after"] = os.getloadavg()
+    with open(os.path.join(build, "bench-results.json"), "w") as file:
+        json.dump(results, file, indent=1)
+    with open(options.out, "w") as file:
+        file.write(report.markdown(results))
+    print(f"wrote {os.path.normpath(options.out)}")
+
+
+if __name__ == "__main__":
+    main()
