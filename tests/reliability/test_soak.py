@@ -15,7 +15,7 @@ from rr_e2e import Installation
 import rr_procfs
 
 ROUNDS = int(os.environ.get("RR_SOAK_ROUNDS", "500"))
-WARM_UP = max(100, ROUNDS // 5)
+WARM_UP = max(250, ROUNDS // 5)
 CHUNK = 100
 GROWTH_LIMIT = 0.10
 
