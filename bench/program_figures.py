@@ -3,7 +3,6 @@ the web engine's DevTools port: console drawn after a key click, submit_spin rou
 page script, submit to the number on the display, idle CPU and memory of the process tree."""
 
 import random
-import statistics
 import time
 
 from rr_e2e import Page, wait_for
@@ -18,11 +17,6 @@ CONSOLE_DRAWN = ("(function () { var n = document.getElementById('table-name');"
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
-
-
-def summary(values):
-    return {"median": statistics.median(values), "p95": percentile(values, 0.95),
-            "min": min(values), "max": max(values), "n": len(values)}
 
 
 def _target(program, suffix, titled=False):

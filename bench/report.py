@@ -4,14 +4,19 @@ import statistics
 
 from program_figures import percentile
 
-# What lies behind a missed goal, shown beside the figure when it is missed. Each was found by
-# looking at where the time goes, not guessed.
+# What lies behind a missed goal, shown beside the figure when it is missed.
 GAP_CAUSES = {
     "cpu": "the display page polls `velmoran.json` every 100 ms (site/js/monitor.js). With "
     "launcher and console alone the tree idles at about 1.6 %; opening the display adds about "
     "6 points, split between the browser process (the web engine's network stack and the "
     "page server answering 10 requests/s) and the display's renderer. The remedy lies in the "
     "page (a slower poll, or asking only when the file changed), not in the program",
+    "http": "close to the line, and it moves from run to run on these two shared cores (the "
+    "same command measured 0.61x while other builds were running). Per request the page "
+    "server resolves the path with `canonical` (a system call per path part), reads the "
+    "whole file and copies it into the reply, on one thread per connection; nginx answers "
+    "from two worker processes with `sendfile`. Not yet profiled; caching the launcher page "
+    "would have to keep the changing JSON files uncached",
 }
 
 
