@@ -1,15 +1,15 @@
-// Table display: follows the table data file served beside the page and redraws only what
-// changed. No host object; the display language's dictionary comes over HTTP too.
+// Table display: follows the table data file served beside the page (one request held open by
+// the page server until the file changes) and redraws only what changed. No host object; the
+// display language's dictionary comes over HTTP too and is re-read every few seconds.
 (function () {
   'use strict';
 
   const { colourOf } = rrWheel;
   const { LANGUAGES, levelTextKey, textOf } = rrTexts;
   const { computeStats, percent } = rrStats;
-  const { parseTableState, newestRoundKey } = rrTableState;
+  const { parseTableState, newestRoundKey, followFile } = rrTableState;
 
-  const POLL_MS = 100;
-  const DICT_POLL_EVERY = 20; // polls between dictionary re-reads (about 2 s)
+  const DICT_REFRESH_MS = 5000; // the dictionary changes rarely: re-read it now and then
   const STRIP_SIZE = 18;
 
   const $ = (id) => document.getElementById(id);
@@ -183,8 +183,10 @@
     drawPart('message', [state.message, state.language], drawMessage);
   }
 
+  const fetchFile = (url) => fetch(url, { cache: 'no-store' });
+
   async function readText(url) {
-    const response = await fetch(url, { cache: 'no-store' });
+    const response = await fetchFile(url);
     if (!response.ok) throw new Error(`${url}: ${response.status}`);
     return response.text();
   }
@@ -216,31 +218,31 @@
     }
   }
 
-  let lastText = null;
-  let polls = 0;
-
-  async function poll() {
-    try {
-      let changed = false;
-      const body = await readText('velmoran.json');
-      if (body !== lastText) {
-        const next = parseTableState(body);
-        if (next) {
-          lastText = body;
-          state = next;
-          changed = true;
-        }
-      }
-      if (state && (state.language !== dictLanguage || polls % DICT_POLL_EVERY === 0)) {
-        changed = (await refreshDict()) || changed;
-      }
-      if (changed) draw();
-    } catch {
-      // Keep what is on screen; the next poll tries again.
-    }
-    polls += 1;
-    setTimeout(poll, POLL_MS);
+  // Table file reads and dictionary re-reads take turns, so a redraw never sees half of either.
+  let turn = Promise.resolve();
+  function inTurn(work) {
+    turn = turn.then(work).catch(() => {
+      // Keep what is on screen; the next change or re-read tries again.
+    });
+    return turn;
   }
 
-  poll();
+  function showTableFile(body) {
+    return inTurn(async () => {
+      const next = parseTableState(body);
+      if (!next) return; // a cut or unparseable read keeps the last good state
+      state = next;
+      if (state.language !== dictLanguage) await refreshDict();
+      draw();
+    });
+  }
+
+  setInterval(() => inTurn(async () => {
+    if (state && (await refreshDict())) draw();
+  }), DICT_REFRESH_MS);
+
+  followFile('velmoran.json', showTableFile, {
+    fetchFile,
+    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  });
 })();

@@ -1,5 +1,6 @@
 // Reading the table data file as the display page fetches it. A read that is cut off,
 // unparseable or not an object yields null so that the page keeps its last good state.
+// `followFile` keeps one request open to the page server and hands over each new content.
 // Loaded as a classic script (global `rrTableState`, needs `rrTexts`) and by Node.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory(require('./texts.js'));
@@ -38,5 +39,36 @@
     return `${newest.timestamp}:${newest.number}:${newest.token}`;
   }
 
-  return { parseTableState, newestRoundKey };
+  // Follows a file of the page server: asks for it once, then again and again with the version
+  // the last answer carried (`X-File-Version`), which the server holds until the file changes.
+  // `onText(text)` gets each body that differs from the one before and is awaited before the
+  // next question. A file that is not there yet is waited for the same way; after a failed
+  // request or an answer without a version it waits `retryMs` before asking again.
+  async function followFile(url, onText, { fetchFile, sleep, retryMs = 500 }) {
+    let version = null;
+    let lastText = null;
+    for (;;) {
+      let answered = false;
+      try {
+        const response = await fetchFile(version === null ? url : `${url}?wait=${encodeURIComponent(version)}`);
+        const next = response.headers.get('X-File-Version');
+        if (response.ok) {
+          const text = await response.text();
+          if (text !== lastText) {
+            lastText = text;
+            await onText(text);
+          }
+        }
+        if (next !== null && (response.ok || response.status === 404)) {
+          version = next;
+          answered = true;
+        }
+      } catch {
+        // Server gone or stopping: ask again after the pause.
+      }
+      if (!answered) await sleep(retryMs);
+    }
+  }
+
+  return { parseTableState, newestRoundKey, followFile };
 });

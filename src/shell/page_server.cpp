@@ -2,13 +2,20 @@
 
 #include <httplib.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "storage/safe_file.h"
 #include "storage/utf8_path.h"
@@ -19,7 +26,14 @@ namespace rr {
 
 namespace {
 
-// Runs every request on a thread of its own; shutdown waits for the ones still running.
+// How often a held request looks whether its file changed: a stat is a few microseconds.
+constexpr auto kCheckInterval = std::chrono::milliseconds(20);
+
+// Files larger than this are read for every request instead of being kept in memory.
+constexpr std::uintmax_t kLargestKept = 1 << 20;
+
+// Runs every request on a thread of its own (so held requests never keep others waiting);
+// shutdown waits for the ones still running.
 class ThreadPerRequest : public httplib::TaskQueue {
   public:
     void enqueue(std::function<void()> task) override {
@@ -47,14 +61,16 @@ class ThreadPerRequest : public httplib::TaskQueue {
     size_t running_ = 0;
 };
 
-std::string content_type(const fs::path& file) {
+constexpr std::string_view kJsonType = "application/json; charset=utf-8";
+
+const char* content_type(const fs::path& file) {
     static const std::pair<const char*, const char*> kTypes[] = {
         {".html", "text/html; charset=utf-8"},
         {".htm", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},
         {".mjs", "text/javascript; charset=utf-8"},
         {".css", "text/css; charset=utf-8"},
-        {".json", "application/json; charset=utf-8"},
+        {".json", kJsonType.data()},
         {".txt", "text/plain; charset=utf-8"},
         {".svg", "image/svg+xml"},
         {".ico", "image/x-icon"},
@@ -88,8 +104,9 @@ bool lies_under(const fs::path& path, const fs::path& root) {
     return root_end == root.end();
 }
 
-// The file a request path names, when it is a regular file really inside `root` (canonical).
-std::optional<fs::path> file_for(const std::string& request_path, const fs::path& root) {
+// The path below the site directory that a request path names, judged by its text alone:
+// nothing for a path that climbs out or holds a character no site file name has.
+std::optional<fs::path> site_relative(const std::string& request_path) {
     if (request_path.empty() || request_path.front() != '/') return std::nullopt;
     if (request_path.find_first_of(std::string("\\\0:", 3)) != std::string::npos) {
         return std::nullopt;
@@ -104,57 +121,205 @@ std::optional<fs::path> file_for(const std::string& request_path, const fs::path
         if (!segment.empty() && segment != ".") relative /= path_from_utf8(segment);
         start = end + 1;
     }
-    std::error_code error;
-    const fs::path file = fs::canonical(root / relative, error);
-    if (error || !lies_under(file, root) || !fs::is_regular_file(file, error)) return std::nullopt;
-    return file;
+    return relative;
 }
+
+// What the file system tells about a file without opening it. Every save of a JSON file puts a
+// new file in place, so its identity changes with each one even within one tick of the clock.
+struct FileVersion {
+    bool regular = false;  // false: nothing there, or not a regular file
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0;  // in the file system's own unit
+    std::uint64_t size = 0;
+
+    bool operator==(const FileVersion&) const = default;
+
+    std::string text() const {
+        if (!regular) return "none";
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%llx-%llx-%llx-%llx",
+                      static_cast<unsigned long long>(modified),
+                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(inode),
+                      static_cast<unsigned long long>(device));
+        return buffer;
+    }
+};
+
+FileVersion version_of(const fs::path& path) {
+#ifdef _WIN32
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return {};
+    const auto modified = fs::last_write_time(path, error);
+    if (error) return {};
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) return {};
+    return {true, 0, 0, static_cast<std::int64_t>(modified.time_since_epoch().count()), size};
+#else
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    return {
+        true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+        static_cast<std::uint64_t>(status.st_size)};
+#endif
+}
+
+// The files of the site directory by request path. Resolving a path to check that it really
+// lies inside costs a system call per path part, so each file's check is remembered with its
+// version and made again only when the version changes; so is the content of files the program
+// never rewrites. JSON files are read afresh for every request.
+class SiteFiles {
+  public:
+    struct Found {
+        FileVersion version;
+        std::shared_ptr<const std::string> bytes;
+        const char* type;
+        bool state_file;
+    };
+
+    explicit SiteFiles(fs::path root) : root_(std::move(root)) {}
+
+    // The version of the file a request path names; not regular when there is none inside.
+    FileVersion version(const std::string& request_path) {
+        const auto relative = site_relative(request_path);
+        if (!relative) return {};
+        const fs::path file = root_ / *relative;
+        const FileVersion version = version_of(file);
+        if (!version.regular) return {};
+        const std::string key = relative->generic_string();
+        {
+            std::lock_guard lock(mutex_);
+            const auto known = entries_.find(key);
+            if (known != entries_.end() && known->second.version == version) return version;
+        }
+        if (!inside(file)) return {};
+        std::lock_guard lock(mutex_);
+        entries_[key] = Entry{version, nullptr};
+        return version;
+    }
+
+    // The file a request path names with its content, when it is a regular file inside.
+    std::optional<Found> read(const std::string& request_path) {
+        const auto relative = site_relative(request_path);
+        if (!relative) return std::nullopt;
+        const fs::path file = root_ / *relative;
+        // The version is taken before the content: a change in between makes the next request
+        // with this version answer at once instead of holding back the new content.
+        const FileVersion version = version_of(file);
+        if (!version.regular) return std::nullopt;
+        const std::string key = relative->generic_string();
+        const char* type = content_type(file);
+        // The table data file and the dictionaries are rewritten while the program runs.
+        const bool state_file = type == kJsonType;
+        bool checked = false;
+        {
+            std::lock_guard lock(mutex_);
+            const auto known = entries_.find(key);
+            if (known != entries_.end() && known->second.version == version) {
+                if (known->second.bytes) {
+                    return Found{version, known->second.bytes, type, state_file};
+                }
+                checked = true;
+            }
+        }
+        if (!checked && !inside(file)) return std::nullopt;
+        FileRead read = read_whole_file(file);
+        if (read.status != ReadStatus::ok) return std::nullopt;
+        auto bytes = std::make_shared<const std::string>(std::move(read.bytes));
+        const bool keep = !state_file && version.size <= kLargestKept;
+        {
+            std::lock_guard lock(mutex_);
+            entries_[key] = Entry{version, keep ? bytes : nullptr};
+        }
+        return Found{version, std::move(bytes), type, state_file};
+    }
+
+  private:
+    struct Entry {
+        FileVersion version;
+        std::shared_ptr<const std::string> bytes;  // null: read afresh each time
+    };
+
+    // Whether the file, links resolved, lies under the site directory.
+    bool inside(const fs::path& file) const {
+        std::error_code error;
+        const fs::path resolved = fs::canonical(file, error);
+        return !error && lies_under(resolved, root_);
+    }
+
+    const fs::path root_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+};
 
 }  // namespace
 
 struct PageServer::Impl {
-    fs::path root;
+    explicit Impl(const fs::path& directory, std::chrono::milliseconds hold)
+        : root(fs::canonical(directory)), files(root), longest_hold(hold) {}
+
+    const fs::path root;
+    SiteFiles files;
+    const std::chrono::milliseconds longest_hold;
     httplib::Server server;
     int port = -1;
     std::thread serve_loop;
     std::once_flag stopped;
 
-    void serve(const httplib::Request& request, httplib::Response& response) const {
-        const auto file = file_for(request.path, root);
-        if (!file) {
-            response.status = 404;
-            return;
+    std::mutex stop_mutex;
+    std::condition_variable stop_signal;
+    bool stopping = false;
+
+    // Waits until the file's version differs from `known`, the longest hold passes or the
+    // server stops.
+    void hold(const std::string& request_path, const std::string& known) {
+        const auto until = std::chrono::steady_clock::now() + longest_hold;
+        while (files.version(request_path).text() == known) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until) return;
+            std::unique_lock lock(stop_mutex);
+            if (stop_signal.wait_until(lock, std::min(now + kCheckInterval, until),
+                                       [this] { return stopping; })) {
+                return;
+            }
         }
-        FileRead read = read_whole_file(*file);
-        if (read.status != ReadStatus::ok) {
-            response.status = 404;
-            return;
-        }
-        // Table state and dictionaries change while pages poll them: never answer from a cache.
-        if (file->extension() == ".json") response.set_header("Cache-Control", "no-store");
-        response.set_content(std::move(read.bytes), content_type(*file));
     }
 
-    httplib::Server::HandlerResponse screen(const httplib::Request& request,
-                                            httplib::Response& response) const {
+    void serve(const httplib::Request& request, httplib::Response& response) {
+        const bool held = request.has_param("wait");
+        if (held) hold(request.path, request.get_param_value("wait"));
+        const auto found = files.read(request.path);
+        response.set_header("X-File-Version", found ? found->version.text() : "none");
+        // Table state and dictionaries change while pages follow them: never answer from a cache.
+        if (held || (found && found->state_file)) response.set_header("Cache-Control", "no-store");
+        if (!found) {
+            response.status = 404;
+            return;
+        }
+        response.status = 200;
+        response.set_content(*found->bytes, found->type);
+    }
+
+    void answer(const httplib::Request& request, httplib::Response& response) {
         if (request.method != "GET" && request.method != "HEAD") {
             response.status = 405;
             response.set_header("Allow", "GET, HEAD");
-            return httplib::Server::HandlerResponse::Handled;
+            return;
         }
         // Another name for this address could be a page elsewhere rebinding its own name to us.
         const std::string host = request.get_header_value("Host");
         const std::string port_text = ":" + std::to_string(port);
         if (host != "127.0.0.1" + port_text && host != "localhost" + port_text) {
             response.status = 403;
-            return httplib::Server::HandlerResponse::Handled;
+            return;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        serve(request, response);
     }
 };
 
-PageServer::PageServer(const fs::path& directory) : impl_(std::make_unique<Impl>()) {
-    impl_->root = fs::canonical(directory);
+PageServer::PageServer(const fs::path& directory, std::chrono::milliseconds longest_hold)
+    : impl_(std::make_unique<Impl>(directory, longest_hold)) {
     httplib::Server& server = impl_->server;
     server.new_task_queue = [] { return new ThreadPerRequest; };
     server.set_tcp_nodelay(true);
@@ -163,11 +328,11 @@ PageServer::PageServer(const fs::path& directory) : impl_(std::make_unique<Impl>
     // A polling page reuses its connection instead of opening a new one (and a new thread)
     // every few requests.
     server.set_keep_alive_max_count(1000);
+    // Every request is answered here, before the library's routing (a pattern match per
+    // request) and before any body is read.
     server.set_pre_routing_handler([impl = impl_.get()](const auto& request, auto& response) {
-        return impl->screen(request, response);
-    });
-    server.Get(".*", [impl = impl_.get()](const auto& request, auto& response) {
-        impl->serve(request, response);
+        impl->answer(request, response);
+        return httplib::Server::HandlerResponse::Handled;
     });
     impl_->port = server.bind_to_any_port("127.0.0.1");
     if (impl_->port < 0) throw std::runtime_error("the page server cannot bind to 127.0.0.1");
@@ -186,13 +351,19 @@ int PageServer::port() const {
 
 void PageServer::stop() {
     std::call_once(impl_->stopped, [this] {
+        {
+            std::lock_guard lock(impl_->stop_mutex);
+            impl_->stopping = true;
+        }
+        impl_->stop_signal.notify_all();
         impl_->server.stop();
         if (impl_->serve_loop.joinable()) impl_->serve_loop.join();
     });
 }
 
-StaticServer start_static_server(const fs::path& directory) {
-    auto server = std::make_shared<PageServer>(directory);
+StaticServer start_static_server(const fs::path& directory,
+                                 std::chrono::milliseconds longest_hold) {
+    auto server = std::make_shared<PageServer>(directory, longest_hold);
     return StaticServer{server->port(), server};
 }
 

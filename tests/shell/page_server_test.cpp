@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "storage/safe_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -95,6 +98,39 @@ class PageServerTest : public testing::Test {
     }
 
     static std::string status(const std::string& reply) { return reply.substr(0, 12); }
+
+    static std::string body(const std::string& reply) {
+        const size_t end = reply.find("\r\n\r\n");
+        return end == std::string::npos ? std::string() : reply.substr(end + 4);
+    }
+
+    static std::string version(const std::string& reply) {
+        const std::string name = "\r\nX-File-Version: ";
+        const size_t start = reply.find(name);
+        if (start == std::string::npos) return {};
+        const size_t from = start + name.size();
+        return reply.substr(from, reply.find("\r\n", from) - from);
+    }
+
+    // A request held by the server, answered on another thread; with the time it took.
+    struct Held {
+        std::future<std::string> reply;
+        std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
+
+        std::chrono::milliseconds waited() const {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - asked);
+        }
+    };
+
+    Held hold(const std::string& target) {
+        return Held{
+            std::async(std::launch::async, [this, target] { return request("GET", target); })};
+    }
+
+    static bool still_held(const Held& held) {
+        return held.reply.wait_for(std::chrono::milliseconds(300)) == std::future_status::timeout;
+    }
 
     std::string host_line() const { return "Host: 127.0.0.1:" + std::to_string(server_.port); }
 
@@ -302,6 +338,137 @@ TEST_F(PageServerTest, StopEndsServingAndWaits) {
     server_.server->stop();
     EXPECT_FALSE(exchange("127.0.0.1", server_.port, "GET / HTTP/1.1\r\n\r\n"));
     close(idle);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(PageServerTest, EveryAnswerCarriesTheFileVersion) {
+    const std::string first = request("GET", "/velmoran.json");
+    EXPECT_NE(version(first), "");
+    EXPECT_NE(version(first), "none");
+    EXPECT_EQ(version(request("GET", "/velmoran.json")), version(first));
+    EXPECT_NE(version(request("GET", "/launcher.html")), version(first));
+    EXPECT_EQ(version(request("GET", "/missing.json")), "none");
+
+    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"a\": 1}"));
+    EXPECT_NE(version(request("GET", "/velmoran.json")), version(first));
+}
+
+TEST_F(PageServerTest, ChangedFilesAreServedAfresh) {
+    // Pages are kept in memory between requests, the JSON files never; both follow a change,
+    // whether the file is replaced or rewritten in place.
+    for (const char* name : {"launcher.html", "js/page.js", "velmoran.json"}) {
+        SCOPED_TRACE(name);
+        const std::string target = std::string("/") + name;
+        request("GET", target);
+        write(site_ / name, "rewritten in place");
+        EXPECT_EQ(body(request("GET", target)), "rewritten in place");
+        ASSERT_FALSE(rr::write_whole_file_atomically(site_ / name, "replaced"));
+        EXPECT_EQ(body(request("GET", target)), "replaced");
+    }
+}
+
+TEST_F(PageServerTest, WaitForAnOtherVersionIsAnsweredAtOnce) {
+    for (const char* stale : {"old", "none", ""}) {
+        SCOPED_TRACE(stale);
+        const auto asked = std::chrono::steady_clock::now();
+        const std::string reply = request("GET", std::string("/velmoran.json?wait=") + stale);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+        EXPECT_EQ(status(reply), "HTTP/1.1 200");
+        EXPECT_EQ(body(reply), "{}");
+        EXPECT_NE(reply.find("Cache-Control: no-store\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(PageServerTest, HeldRequestIsAnsweredWhenTheFileChanges) {
+    const std::string current = version(request("GET", "/velmoran.json"));
+    Held held = hold("/velmoran.json?wait=" + current);
+    ASSERT_TRUE(still_held(held));
+
+    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"LevelWheel\": 2}"));
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_EQ(held.reply.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, 1s);
+    const std::string reply = held.reply.get();
+    EXPECT_EQ(status(reply), "HTTP/1.1 200");
+    EXPECT_EQ(body(reply), "{\"LevelWheel\": 2}");
+    EXPECT_NE(version(reply), current);
+    EXPECT_EQ(version(reply), version(request("GET", "/velmoran.json")));
+}
+
+TEST_F(PageServerTest, FileThatAppearsLaterCanBeWaitedFor) {
+    const std::string missing = request("GET", "/later.json");
+    EXPECT_EQ(status(missing), "HTTP/1.1 404");
+    Held held = hold("/later.json?wait=" + version(missing));
+    ASSERT_TRUE(still_held(held));
+
+    write(site_ / "later.json", "[]");
+    ASSERT_EQ(held.reply.wait_for(5s), std::future_status::ready);
+    const std::string reply = held.reply.get();
+    EXPECT_EQ(status(reply), "HTTP/1.1 200");
+    EXPECT_EQ(body(reply), "[]");
+}
+
+TEST_F(PageServerTest, HeldRequestIsAnsweredWhenTheHoldRunsOut) {
+    const rr::StaticServer short_hold = rr::start_static_server(site_, 400ms);
+    const std::string target = "/velmoran.json?wait=" + version(request("GET", "/velmoran.json"));
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string reply =
+        exchange("127.0.0.1", short_hold.port,
+                 "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                     std::to_string(short_hold.port) + "\r\nConnection: close\r\n\r\n")
+            .value_or("");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 400ms);
+    EXPECT_EQ(status(reply), "HTTP/1.1 200");
+    EXPECT_EQ(body(reply), "{}");
+}
+
+TEST_F(PageServerTest, HeldRequestsKeepNoOtherWaiting) {
+    // Two displays following the table file and a dictionary each, and more besides.
+    const std::string current = version(request("GET", "/velmoran.json"));
+    std::vector<Held> held;
+    for (int i = 0; i < 12; ++i) held.push_back(hold("/velmoran.json?wait=" + current));
+    ASSERT_TRUE(still_held(held.back()));
+
+    const auto asked = std::chrono::steady_clock::now();
+    expect_still_serving();
+    EXPECT_EQ(status(request("GET", "/languages/persian.json")), "HTTP/1.1 200");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+
+    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"Message\": \"\"}"));
+    for (Held& each : held) {
+        ASSERT_EQ(each.reply.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(body(each.reply.get()), "{\"Message\": \"\"}");
+    }
+}
+
+TEST_F(PageServerTest, StopAnswersHeldRequestsPromptly) {
+    const std::string current = version(request("GET", "/velmoran.json"));
+    Held held = hold("/velmoran.json?wait=" + current);
+    ASSERT_TRUE(still_held(held));
+
+    const auto stopping = std::chrono::steady_clock::now();
+    server_.server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);
+    ASSERT_EQ(held.reply.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(held.waited(), 5s);
+}
+
+TEST_F(PageServerTest, HeldRequestsStayInsideTheSiteDirectory) {
+    // Waiting changes nothing about what may be served: traversal and links leading out are
+    // refused, at once or when the hold runs out, and never show what lies outside.
+    for (const char* target :
+         {"/../secret.txt?wait=x", "/%2e%2e/secret.txt?wait=x", "/js/..%2F..%2Fsecret.txt?wait=x",
+          "/secret-link.txt?wait=x", "/outside/secret.txt?wait=x", "/languages?wait=x"}) {
+        SCOPED_TRACE(target);
+        const std::string reply = request("GET", target);
+        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply;
+        EXPECT_EQ(reply.find("secret"), std::string::npos);
+    }
 }
 
 }  // namespace
