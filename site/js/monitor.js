@@ -10,6 +10,7 @@
   const { parseTableState, newestRoundKey, followFile } = rrTableState;
 
   const DICT_REFRESH_MS = 5000; // the dictionary changes rarely: re-read it now and then
+  const MIN_FOLLOW_GAP_MS = 50; // at most 20 redraws a second while saves pour in
   const STRIP_SIZE = 18;
 
   const $ = (id) => document.getElementById(id);
@@ -244,5 +245,7 @@
   followFile('velmoran.json', showTableFile, {
     fetchFile,
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    now: () => performance.now(),
+    minGapMs: MIN_FOLLOW_GAP_MS,
   });
 })();

@@ -43,11 +43,16 @@
   // the last answer carried (`X-File-Version`), which the server holds until the file changes.
   // `onText(text)` gets each body that differs from the one before and is awaited before the
   // next question. A file that is not there yet is waited for the same way; after a failed
-  // request or an answer without a version it waits `retryMs` before asking again.
-  async function followFile(url, onText, { fetchFile, sleep, retryMs = 500 }) {
+  // request or an answer without a version it waits `retryMs` before asking again. Questions
+  // start at least `minGapMs` apart, so a burst of saves costs a bounded number of redraws.
+  async function followFile(url, onText, { fetchFile, sleep, now, retryMs = 500, minGapMs = 0 }) {
     let version = null;
     let lastText = null;
+    let askedAt = -Infinity;
     for (;;) {
+      const early = askedAt + minGapMs - now();
+      if (early > 0) await sleep(early);
+      askedAt = now();
       let answered = false;
       try {
         const response = await fetchFile(version === null ? url : `${url}?wait=${encodeURIComponent(version)}`);

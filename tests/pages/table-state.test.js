@@ -54,9 +54,11 @@ test('the newest round key changes with each recorded round, even with the same 
   assert.equal(newestRoundKey([null]), '');
 });
 
-// A page server that answers from a script, then holds the last question forever.
-function scriptedServer(answers) {
+// A page server that answers from a script (each answer `after` milliseconds of a fake clock),
+// then holds the last question forever.
+function scriptedServer(answers, minGapMs = 0) {
   const events = [];
+  let clock = 0;
   let finish;
   const finished = new Promise((resolve) => { finish = resolve; });
   const fetchFile = async (url) => {
@@ -66,6 +68,7 @@ function scriptedServer(answers) {
       finish();
       return new Promise(() => {});
     }
+    clock += answer.after ?? 0;
     if (answer instanceof Error) throw answer;
     const headers = answer.version ? { 'X-File-Version': answer.version } : {};
     return new Response(answer.body ?? null, { status: answer.status ?? 200, headers });
@@ -73,8 +76,13 @@ function scriptedServer(answers) {
   const follow = (url) => {
     followFile(url, async (text) => { events.push(`text ${text}`); }, {
       fetchFile,
-      sleep: async (ms) => { events.push(`sleep ${ms}`); },
+      sleep: async (ms) => {
+        events.push(`sleep ${ms}`);
+        clock += ms;
+      },
+      now: () => clock,
       retryMs: 250,
+      minGapMs,
     });
     return finished.then(() => events);
   };
@@ -126,4 +134,20 @@ test('after a failed request the follower pauses, then asks again with the versi
 test('a version is passed on encoded', async () => {
   const events = await scriptedServer([{ body: 'a', version: 'x y&z' }]).follow('languages/persian.json');
   assert.equal(events.at(-1), 'ask languages/persian.json?wait=x%20y%26z');
+});
+
+test('questions start at least the given gap apart, so a burst of changes is taken in more slowly', async () => {
+  const events = await scriptedServer([
+    { body: 'a', version: 'v1', after: 5 },
+    { body: 'b', version: 'v2', after: 30 }, // changed soon after: the next question waits 70
+    { body: 'c', version: 'v3', after: 400 }, // held long: asked again at once
+    new TypeError('Failed to fetch'), // the retry pause covers the gap
+  ], 100).follow('velmoran.json');
+  assert.deepEqual(events, [
+    'ask velmoran.json', 'text a',
+    'sleep 95', 'ask velmoran.json?wait=v1', 'text b',
+    'sleep 70', 'ask velmoran.json?wait=v2', 'text c',
+    'ask velmoran.json?wait=v3', 'sleep 250',
+    'ask velmoran.json?wait=v3',
+  ]);
 });
