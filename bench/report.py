@@ -6,17 +6,14 @@ from program_figures import percentile
 
 # What lies behind a missed goal, shown beside the figure when it is missed.
 GAP_CAUSES = {
-    "cpu": "the display page polls `velmoran.json` every 100 ms (site/js/monitor.js). With "
-    "launcher and console alone the tree idles at about 1.6 %; opening the display adds about "
-    "6 points, split between the browser process (the web engine's network stack and the "
-    "page server answering 10 requests/s) and the display's renderer. The remedy lies in the "
-    "page (a slower poll, or asking only when the file changed), not in the program",
-    "http": "close to the line, and it moves from run to run on these two shared cores (the "
-    "same command measured 0.61x while other builds were running). Per request the page "
-    "server resolves the path with `canonical` (a system call per path part), reads the "
-    "whole file and copies it into the reply, on one thread per connection; nginx answers "
-    "from two worker processes with `sendfile`. Not yet profiled; caching the launcher page "
-    "would have to keep the changing JSON files uncached",
+    "cpu": "with the display following `velmoran.json` through one request that the page "
+    "server holds until the file changes, the tree has measured under 1 % here; a higher figure "
+    "means a page polls or animates while idle (see the figures per process below)",
+    "http": "what is left per request is the HTTP library's own work: six `poll` calls, "
+    "`getsockname` and `getpeername`, and separate sends for head and body, on a thread per "
+    "connection (the server's own share is one `stat`, pages being kept in memory by file "
+    "version); nginx answers from two worker processes with `sendfile`. The ratio moves from "
+    "run to run on these two shared cores",
 }
 
 
@@ -58,7 +55,7 @@ def markdown(r):
          f"empty bridge call (refused by argument count): {_ms(empty)}",
          f"{submit / empty:.1f}x", "median under 5 ms", _verdict(submit < 5, "submit")),
         ("submit to the number on the display page", f"p95 {_ms(display_p95)}"
-         f" (median {_ms(display_median)})", "display polls `velmoran.json` every 100 ms", "-",
+         f" (median {_ms(display_median)})", "display holds a request that the page server answers when `velmoran.json` changes", "-",
          "95th percentile under 150 ms", _verdict(display_p95 < 150, "display")),
         (f"CPU, launcher + console + display open, idle {cpu['seconds']:.0f} s",
          f"{cpu['percent']:.2f} % of one core", "-", "-", "under 2 %",

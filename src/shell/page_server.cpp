@@ -182,57 +182,30 @@ class SiteFiles {
 
     // The version of the file a request path names; not regular when there is none inside.
     FileVersion version(const std::string& request_path) {
-        const auto relative = site_relative(request_path);
-        if (!relative) return {};
-        const fs::path file = root_ / *relative;
-        const FileVersion version = version_of(file);
-        if (!version.regular) return {};
-        const std::string key = relative->generic_string();
-        {
-            std::lock_guard lock(mutex_);
-            const auto known = entries_.find(key);
-            if (known != entries_.end() && known->second.version == version) return version;
+        const auto located = locate(request_path);
+        if (!located) return {};
+        if (!kept(*located)) {
+            if (!inside(located->file)) return {};
+            keep(*located, nullptr);
         }
-        if (!inside(file)) return {};
-        std::lock_guard lock(mutex_);
-        entries_[key] = Entry{version, nullptr};
-        return version;
+        return located->version;
     }
 
     // The file a request path names with its content, when it is a regular file inside.
     std::optional<Found> read(const std::string& request_path) {
-        const auto relative = site_relative(request_path);
-        if (!relative) return std::nullopt;
-        const fs::path file = root_ / *relative;
-        // The version is taken before the content: a change in between makes the next request
-        // with this version answer at once instead of holding back the new content.
-        const FileVersion version = version_of(file);
-        if (!version.regular) return std::nullopt;
-        const std::string key = relative->generic_string();
-        const char* type = content_type(file);
+        const auto located = locate(request_path);
+        if (!located) return std::nullopt;
+        const char* type = content_type(located->file);
         // The table data file and the dictionaries are rewritten while the program runs.
         const bool state_file = type == kJsonType;
-        bool checked = false;
-        {
-            std::lock_guard lock(mutex_);
-            const auto known = entries_.find(key);
-            if (known != entries_.end() && known->second.version == version) {
-                if (known->second.bytes) {
-                    return Found{version, known->second.bytes, type, state_file};
-                }
-                checked = true;
-            }
-        }
-        if (!checked && !inside(file)) return std::nullopt;
-        FileRead read = read_whole_file(file);
+        const auto entry = kept(*located);
+        if (entry && entry->bytes) return Found{located->version, entry->bytes, type, state_file};
+        if (!entry && !inside(located->file)) return std::nullopt;
+        FileRead read = read_whole_file(located->file);
         if (read.status != ReadStatus::ok) return std::nullopt;
         auto bytes = std::make_shared<const std::string>(std::move(read.bytes));
-        const bool keep = !state_file && version.size <= kLargestKept;
-        {
-            std::lock_guard lock(mutex_);
-            entries_[key] = Entry{version, keep ? bytes : nullptr};
-        }
-        return Found{version, std::move(bytes), type, state_file};
+        keep(*located, !state_file && located->version.size <= kLargestKept ? bytes : nullptr);
+        return Found{located->version, std::move(bytes), type, state_file};
     }
 
   private:
@@ -240,6 +213,39 @@ class SiteFiles {
         FileVersion version;
         std::shared_ptr<const std::string> bytes;  // null: read afresh each time
     };
+
+    struct Located {
+        fs::path file;
+        std::string key;
+        FileVersion version;
+    };
+
+    // The regular file a request path names, links not yet checked. Its version is taken before
+    // any read of its content: a change in between makes the next request with this version
+    // answer at once instead of holding back the new content.
+    std::optional<Located> locate(const std::string& request_path) const {
+        const auto relative = site_relative(request_path);
+        if (!relative) return std::nullopt;
+        Located located{root_ / *relative, utf8_from_path(*relative), {}};
+        located.version = version_of(located.file);
+        if (!located.version.regular) return std::nullopt;
+        return located;
+    }
+
+    // What is remembered of a file, as long as its version is unchanged.
+    std::optional<Entry> kept(const Located& located) {
+        std::lock_guard lock(mutex_);
+        const auto known = entries_.find(located.key);
+        if (known == entries_.end() || known->second.version != located.version) {
+            return std::nullopt;
+        }
+        return known->second;
+    }
+
+    void keep(const Located& located, std::shared_ptr<const std::string> bytes) {
+        std::lock_guard lock(mutex_);
+        entries_[located.key] = Entry{located.version, std::move(bytes)};
+    }
 
     // Whether the file, links resolved, lies under the site directory.
     bool inside(const fs::path& file) const {
