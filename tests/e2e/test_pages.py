@@ -39,10 +39,27 @@ def strip_numbers(display):
     return display.evaluate("Array.from(document.querySelectorAll('#strip .num'), e => e.textContent)")
 
 
+def question_open(page):
+    return page.evaluate("!!document.querySelector('dialog.ask[open]')")
+
+
 def answer_dialog(page, yes):
-    wait_for(lambda: page.evaluate("!!document.querySelector('dialog.ask[open]')"),
-             what="a question")
+    wait_for(lambda: question_open(page), what="a question")
     page.click("dialog.ask .btn.%s" % ("danger" if yes else "plain"))
+
+
+def click_asking(page, selector, attempts=3):
+    """Clicks a control that opens a question. Under load the engine can drop the first input
+    that reaches a page which has just been reloaded, so a click that brings no question is given
+    again (a second click cannot act twice: an open question makes the page behind it inert)."""
+    for attempt in range(attempts):
+        page.click(selector)
+        try:
+            wait_for(lambda: question_open(page), timeout=3, what="a question")
+            return
+        except TimeoutError:
+            if attempt == attempts - 1:
+                raise
 
 
 class PagesCase(unittest.TestCase):
@@ -119,15 +136,15 @@ class Rounds(PagesCase):
         wait_for(lambda: history_numbers(self.console) == ["3", "2", "1"], what="the console")
         wait_for(lambda: strip_numbers(self.display) == ["3", "2", "1"], what="the display")
         # A "no" keeps the round; a "yes" removes it.
-        self.console.click("#history-list li:nth-child(2) .remove")
+        click_asking(self.console, "#history-list li:nth-child(2) .remove")
         answer_dialog(self.console, yes=False)
         self.assertEqual(history_numbers(self.console), ["3", "2", "1"])
-        self.console.click("#history-list li:nth-child(2) .remove")
+        click_asking(self.console, "#history-list li:nth-child(2) .remove")
         answer_dialog(self.console, yes=True)
         wait_for(lambda: history_numbers(self.console) == ["3", "1"], what="the deletion")
         wait_for(lambda: strip_numbers(self.display) == ["3", "1"], what="the display after it")
 
-        self.console.click("#clear-all")
+        click_asking(self.console, "#clear-all")
         answer_dialog(self.console, yes=True)
         wait_for(lambda: history_numbers(self.console) == [], what="the cleared history")
         wait_for(lambda: strip_numbers(self.display) == [], what="the cleared display")
