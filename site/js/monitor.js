@@ -184,7 +184,23 @@
     drawPart('message', [state.message, state.language], drawMessage);
   }
 
-  const fetchFile = (url) => fetch(url, { cache: 'no-store' });
+  // A request the server holds is answered within 25 s; any other at once. One that takes far
+  // longer hangs on a dead connection: it is given up so that the display never freezes.
+  const HELD_REQUEST_LIMIT_MS = 35000;
+  const PLAIN_REQUEST_LIMIT_MS = 5000;
+  async function fetchFile(url) {
+    const abort = new AbortController();
+    const limit = url.includes('?wait=') ? HELD_REQUEST_LIMIT_MS : PLAIN_REQUEST_LIMIT_MS;
+    const timer = setTimeout(() => abort.abort(), limit);
+    try {
+      const response = await fetch(url, { cache: 'no-store', signal: abort.signal });
+      // The body is read under the same limit; callers get a response whose text is ready.
+      const body = await response.text();
+      return { ok: response.ok, status: response.status, headers: response.headers, text: async () => body };
+    } finally {
+      clearTimeout(timer);
+    }
+  }
 
   async function readText(url) {
     const response = await fetchFile(url);

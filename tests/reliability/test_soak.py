@@ -1,6 +1,7 @@
 """Soak: many rounds recorded through the real program with the display open; memory must stay
-flat after warm-up: the RSS of every process and the PSS of all together within 10 %. (The PSS
-of one process moves with what the others share, so it is reported but not judged alone.)
+flat after warm-up: the RSS of every process and of all together within 10 %. PSS is reported but
+not judged (nor is private memory): both move with what other processes on the machine share, so
+another test's program ending mid-soak raises them with no leak.
 
 RR_SOAK_ROUNDS sets the rounds (500 by default; 10000 for the long form). Each page's
 JavaScript heap is collected before every reading, so that garbage not yet collected does not
@@ -19,8 +20,8 @@ WARM_UP = max(250, ROUNDS // 5)
 CHUNK = 100
 GROWTH_LIMIT = 0.10
 
-# Records rounds at a pace the display can follow (it polls every 100 ms), so that it redraws
-# for most of them; answers the number of success replies.
+# Records rounds at a pace the display can follow (it asks for changes at most every 50 ms), so
+# that it redraws for many of them; answers the number of success replies.
 RECORD_CHUNK = """(async function (first, count) {
   var ok = 0;
   for (var i = first; i < first + count; i++) {
@@ -63,10 +64,10 @@ class Soak(unittest.TestCase):
                       f" ({rss_growth:+.1%})")
                 if rss_growth > GROWTH_LIMIT:
                     grown.append(f"{before['name']} [{pid}]")
-            total_before = sum(p["Pss"] for p in warm.values())
-            total_after = sum(end[pid]["Pss"] for pid in warm)
+            total_before = sum(p["Rss"] for p in warm.values())
+            total_after = sum(end[pid]["Rss"] for pid in warm)
             total_growth = (total_after - total_before) / total_before
-            print(f"  all: PSS {total_before} -> {total_after} KiB ({total_growth:+.1%})")
+            print(f"  all: RSS {total_before} -> {total_after} KiB ({total_growth:+.1%})")
             self.assertEqual(grown, [])
             self.assertLessEqual(total_growth, GROWTH_LIMIT)
 
