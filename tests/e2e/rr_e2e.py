@@ -132,18 +132,45 @@ class Program:
                            if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
             environment["QT_QPA_PLATFORM"] = f"offscreen:configfile={screens_file}"
         environment.update({
-            "QTWEBENGINE_REMOTE_DEBUGGING": f"127.0.0.1:{self.debug_port}",
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
             "XDG_RUNTIME_DIR": self._dir,
         })
         environment.update(env or {})
-        self._stdout = open(os.path.join(self._dir, "stdout"), "w+b")
-        self._stderr = open(os.path.join(self._dir, "stderr"), "w+b")
-        self.process = subprocess.Popen([os.path.join(install_dir, "roulette-remote")],
-                                        cwd=self._dir, env=environment, stdout=self._stdout,
-                                        stderr=self._stderr)
         self._pages = []
         self.exit_status = None
+        # The debugging port is only probed free; another program can take it before the engine
+        # binds it, and the engine then goes on without one. Start again on a new port until the
+        # engine says it listens on its own, so that no test drives another test's program.
+        for attempt in range(5):
+            environment["QTWEBENGINE_REMOTE_DEBUGGING"] = f"127.0.0.1:{self.debug_port}"
+            self._stdout = open(os.path.join(self._dir, "stdout"), "w+b")
+            self._stderr = open(os.path.join(self._dir, "stderr"), "w+b")
+            self.process = subprocess.Popen([os.path.join(install_dir, "roulette-remote")],
+                                            cwd=self._dir, env=environment, stdout=self._stdout,
+                                            stderr=self._stderr)
+            if self._debugging_started() or attempt == 4:
+                return
+            self.process.kill()
+            self.process.wait()
+            self._stdout.close()
+            self._stderr.close()
+            self.debug_port = free_port()
+
+    def _debugging_started(self):
+        """Waits for the engine's word on its debugging port: True when it listens there, False
+        when it could not bind it. A program that ends first (a start failure under test) or
+        starts no engine within the time answers True: its tests look at it themselves."""
+        listening = f"DevTools listening on ws://127.0.0.1:{self.debug_port}/".encode()
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline and self.process.poll() is None:
+            with open(self._stderr.name, "rb") as file:
+                errors = file.read()
+            if listening in errors:
+                return True
+            if b"Cannot start http server for devtools" in errors:
+                return False
+            time.sleep(0.05)
+        return True
 
     def __enter__(self):
         return self

@@ -59,7 +59,8 @@ class TwoScreens(LauncherCase):
     def test_key_opens_page_full_screen_on_its_screen_and_closes_it(self):
         self.launcher.click(KEY % (1, "user"))
         admin = self.program.page("/user.html")
-        wait_for(lambda: admin.evaluate("window.hostReadyEvents === 1"), what="hostready")
+        wait_for(lambda: admin.evaluate("!!window.host"), what="the bridge")
+        self.assertEqual(admin.evaluate("window.hostReadyEvents + window.hostBeforeScript"), 1)
         self.assertEqual(admin.evaluate("[screenX, screenY, innerWidth, innerHeight]"),
                          [1280, 0, 1280, 720])
         self.assertTrue(admin.evaluate("typeof window.host.get_initial_data === 'function'"))
