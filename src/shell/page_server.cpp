@@ -2,14 +2,9 @@
 
 #include <httplib.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "shell/file_version.h"
 #include "storage/safe_file.h"
 #include "storage/utf8_path.h"
 
@@ -122,47 +118,6 @@ std::optional<fs::path> site_relative(const std::string& request_path) {
         start = end + 1;
     }
     return relative;
-}
-
-// What the file system tells about a file without opening it. Every save of a JSON file puts a
-// new file in place, so its identity changes with each one even within one tick of the clock.
-struct FileVersion {
-    bool regular = false;  // false: nothing there, or not a regular file
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t modified = 0;  // in the file system's own unit
-    std::uint64_t size = 0;
-
-    bool operator==(const FileVersion&) const = default;
-
-    std::string text() const {
-        if (!regular) return "none";
-        char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%llx-%llx-%llx-%llx",
-                      static_cast<unsigned long long>(modified),
-                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(inode),
-                      static_cast<unsigned long long>(device));
-        return buffer;
-    }
-};
-
-FileVersion version_of(const fs::path& path) {
-#ifdef _WIN32
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return {};
-    const auto modified = fs::last_write_time(path, error);
-    if (error) return {};
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) return {};
-    return {true, 0, 0, static_cast<std::int64_t>(modified.time_since_epoch().count()), size};
-#else
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-    return {
-        true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-        static_cast<std::uint64_t>(status.st_size)};
-#endif
 }
 
 // The files of the site directory by request path. Resolving a path to check that it really

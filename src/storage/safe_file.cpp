@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #ifdef _WIN32
@@ -15,6 +13,9 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace fs = std::filesystem;
@@ -67,18 +68,64 @@ std::optional<std::string> write_and_flush(const fs::path& temp, const std::stri
     return std::nullopt;
 }
 
-// A reader that holds the target open makes the replace fail for a moment; retry briefly.
-std::optional<std::string> replace_file(const fs::path& temp, const fs::path& path) {
+// Windows refuses to rename over a file, or to rename a file away, while another handle has it
+// open without delete sharing; the first also while any handle has it open at all (a reader of
+// ours, a page being served, a virus scanner). Readers hold a file for moments only, so the
+// rename is tried again at short intervals for up to two seconds.
+std::optional<std::string> move_file(const fs::path& from, const fs::path& to, DWORD flags,
+                                     const char* what) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExW(temp.c_str(), path.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
             return std::nullopt;
+        }
         const DWORD error = GetLastError();
         const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                           error == ERROR_LOCK_VIOLATION;
-        if (!busy || attempt >= 40) return last_error_text("cannot replace file");
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (!busy || std::chrono::steady_clock::now() >= give_up) {
+            SetLastError(error);
+            return last_error_text(what);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 100 ? 1 : 10));
     }
+}
+
+std::optional<std::string> replace_file(const fs::path& temp, const fs::path& path) {
+    return move_file(temp, path, MOVEFILE_REPLACE_EXISTING, "cannot replace file");
+}
+
+// Moves without replacing: a name that was taken meanwhile is an error.
+bool move_aside(const fs::path& from, const fs::path& to) {
+    return !move_file(from, to, 0, "cannot move file aside");
+}
+
+FileRead read_file(const fs::path& path) {
+    // Read, write and delete shared: a save can replace the file while it is being read.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return {ReadStatus::missing, {}};
+        }
+        return {ReadStatus::unreadable, {}};  // a folder, no right to read, locked
+    }
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size)) bytes.reserve(static_cast<size_t>(size.QuadPart));
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            CloseHandle(file);
+            return {ReadStatus::unreadable, {}};
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    CloseHandle(file);
+    return {ReadStatus::ok, std::move(bytes)};
 }
 
 #else
@@ -122,11 +169,11 @@ std::optional<std::string> replace_file(const fs::path& temp, const fs::path& pa
     return std::nullopt;
 }
 
-#endif
+bool move_aside(const fs::path& from, const fs::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
-}  // namespace
-
-FileRead read_whole_file(const fs::path& path) {
+FileRead read_file(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) return {ReadStatus::missing, {}};
@@ -136,6 +183,14 @@ FileRead read_whole_file(const fs::path& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return {ReadStatus::unreadable, {}};
     return {ReadStatus::ok, std::move(bytes)};
+}
+
+#endif
+
+}  // namespace
+
+FileRead read_whole_file(const fs::path& path) {
+    return read_file(path);
 }
 
 std::optional<std::string> write_whole_file_atomically(const fs::path& path,
@@ -155,13 +210,14 @@ std::optional<fs::path> keep_aside(const fs::path& path) {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     for (int n = 0; n < 100; ++n) {
+        std::string suffix = ".corrupt-" + std::to_string(seconds);
+        if (n) suffix += '-' + std::to_string(n);
         fs::path name = path.filename();
-        name += ".corrupt-" + std::to_string(seconds) + (n ? "-" + std::to_string(n) : "");
+        name += suffix;
         const fs::path target = path.parent_path() / name;
         std::error_code error;
         if (fs::exists(target, error) || error) continue;
-        fs::rename(path, target, error);
-        if (!error) return target;
+        if (move_aside(path, target)) return target;
         return std::nullopt;
     }
     return std::nullopt;

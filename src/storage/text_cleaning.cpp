@@ -9,7 +9,7 @@ namespace {
 
 bool is_white_space(UChar32 c, WhiteSpace set) {
     if (set == WhiteSpace::unicode_and_separators && c >= 0x1C && c <= 0x1F) return true;
-    return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+    return u_isUWhiteSpace(c);  // the White_Space property
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "shell/page_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -16,52 +12,30 @@
 
 #include "storage/safe_file.h"
 #include "temp_dir.h"
+#include "test_socket.h"
 
 namespace {
 
 // One HTTP exchange over a raw socket, so request paths reach the server exactly as written.
 std::optional<std::string> exchange(const char* address, int port, const std::string& request) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, address, &to.sin_addr);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(sock);
-        return std::nullopt;
-    }
-    send(sock, request.data(), request.size(), 0);
+    const Socket sock = connect_to(address, port);
+    if (sock == kNoSocket) return std::nullopt;
+    send_all(sock, request);
     std::string reply;
     char buffer[4096];
-    for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
+    for (int n; (n = static_cast<int>(recv(sock, buffer, sizeof buffer, 0))) > 0;) {
         reply.append(buffer, static_cast<size_t>(n));
     }
-    close(sock);
+    close_socket(sock);
     return reply;
 }
 
-// A connected socket, or -1.
-int connect_to(int port) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(sock);
-        return -1;
-    }
-    return sock;
-}
-
 // Everything the server sends until it closes the connection or is silent for `patience`.
-std::string read_until_closed(int sock, std::chrono::seconds patience) {
-    timeval wait{};
-    wait.tv_sec = static_cast<time_t>(patience.count());
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+std::string read_until_closed(Socket sock, std::chrono::seconds patience) {
+    set_receive_timeout(sock, patience);
     std::string reply;
     char buffer[4096];
-    for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
+    for (int n; (n = static_cast<int>(recv(sock, buffer, sizeof buffer, 0))) > 0;) {
         reply.append(buffer, static_cast<size_t>(n));
     }
     return reply;
@@ -78,9 +52,15 @@ class PageServerTest : public testing::Test {
         write(site_ / "languages" / "persian.json", "{\"a\": \"b\"}");
         write(site_ / "js" / "page.js", "void 0;");
         write(dir_.path() / "secret.txt", "secret");
-        std::filesystem::create_directory_symlink(dir_.path(), site_ / "outside");
-        std::filesystem::create_symlink(dir_.path() / "secret.txt", site_ / "secret-link.txt");
-        std::filesystem::create_symlink(site_ / "js" / "page.js", site_ / "inside-link.js");
+        // Windows builds of the standard library may not make links; the cases with links
+        // then name files that do not exist.
+        std::error_code no_links;
+        std::filesystem::create_directory_symlink(dir_.path(), site_ / "outside", no_links);
+        std::filesystem::create_symlink(dir_.path() / "secret.txt", site_ / "secret-link.txt",
+                                        no_links);
+        std::filesystem::create_symlink(site_ / "js" / "page.js", site_ / "inside-link.js",
+                                        no_links);
+        links_made_ = !no_links;
         server_ = rr::start_static_server(site_);
     }
 
@@ -137,10 +117,10 @@ class PageServerTest : public testing::Test {
     // Sends raw bytes on a fresh connection and answers what comes back before the server
     // closes it (or stays silent past its own read timeout).
     std::string raw(const std::string& bytes) const {
-        const int sock = connect_to(server_.port);
-        send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const Socket sock = connect_to("127.0.0.1", server_.port);
+        send_all(sock, bytes);
         std::string reply = read_until_closed(sock, std::chrono::seconds(8));
-        close(sock);
+        close_socket(sock);
         return reply;
     }
 
@@ -150,6 +130,7 @@ class PageServerTest : public testing::Test {
 
     TempDir dir_;
     std::filesystem::path site_;
+    bool links_made_ = false;
     rr::StaticServer server_;
 };
 
@@ -184,7 +165,7 @@ TEST_F(PageServerTest, OnlyRegularFilesInsideTheSiteDirectory) {
         const char* status;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"/inside-link.js", "HTTP/1.1 200"},
+             {"/inside-link.js", links_made_ ? "HTTP/1.1 200" : "HTTP/1.1 404"},
              {"/missing.html", "HTTP/1.1 404"},
              {"/", "HTTP/1.1 404"},
              {"/languages", "HTTP/1.1 404"},
@@ -284,12 +265,11 @@ TEST_F(PageServerTest, BodyAnnouncedOnGetIsNeverRead) {
 
 TEST_F(PageServerTest, SlowClientsTimeOutWithoutBlockingOthers) {
     // Slowloris: many connections that send half a request and then nothing.
-    std::vector<int> slow;
+    std::vector<Socket> slow;
     for (int i = 0; i < 50; ++i) {
-        const int sock = connect_to(server_.port);
-        ASSERT_GE(sock, 0);
-        const std::string part = "GET /launcher.html HTTP/1.1\r\nHost: 127.0";
-        send(sock, part.data(), part.size(), MSG_NOSIGNAL);
+        const Socket sock = connect_to("127.0.0.1", server_.port);
+        ASSERT_NE(sock, kNoSocket);
+        send_all(sock, "GET /launcher.html HTTP/1.1\r\nHost: 127.0");
         slow.push_back(sock);
     }
     // Others are served meanwhile.
@@ -297,12 +277,12 @@ TEST_F(PageServerTest, SlowClientsTimeOutWithoutBlockingOthers) {
     expect_still_serving();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
     // The server gives up on each one after its read timeout, without answering a page.
-    for (const int sock : slow) {
+    for (const Socket sock : slow) {
         const auto waited = std::chrono::steady_clock::now();
         const std::string reply = read_until_closed(sock, std::chrono::seconds(15));
         EXPECT_EQ(reply.find("launcher"), std::string::npos);
         EXPECT_LT(std::chrono::steady_clock::now() - waited, std::chrono::seconds(12));
-        close(sock);
+        close_socket(sock);
     }
     expect_still_serving();
 }
@@ -321,23 +301,17 @@ TEST_F(PageServerTest, EveryStartTakesAFreshPort) {
 
 TEST_F(PageServerTest, StopEndsServingAndWaits) {
     // An idle kept-alive connection from a page must not hold the stop up for long.
-    const int idle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(server_.port));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    const std::string keep_alive =
-        "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_.port) +
-        "\r\n\r\n";
-    send(idle, keep_alive.data(), keep_alive.size(), 0);
+    const Socket idle = connect_to("127.0.0.1", server_.port);
+    ASSERT_NE(idle, kNoSocket);
+    send_all(idle, "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" +
+                       std::to_string(server_.port) + "\r\n\r\n");
     char buffer[512];
     ASSERT_GT(recv(idle, buffer, sizeof buffer, 0), 0);
 
     server_.server->stop();
     server_.server->stop();
     EXPECT_FALSE(exchange("127.0.0.1", server_.port, "GET / HTTP/1.1\r\n\r\n"));
-    close(idle);
+    close_socket(idle);
 }
 
 }  // namespace

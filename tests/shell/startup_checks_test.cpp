@@ -53,8 +53,12 @@ TEST(MissingPages, MessageLinesJoinedByLineFeed) {
 }
 
 TEST(ProxyBypass, ReplacesAnyProxyExclusionWithLoopback) {
+#ifdef _WIN32
+    _putenv_s("NO_PROXY", "proxy.example");  // one variable: Windows names ignore case
+#else
     setenv("NO_PROXY", "proxy.example", 1);
     unsetenv("no_proxy");
+#endif
     rr::bypass_proxy_for_loopback();
     EXPECT_STREQ(std::getenv("NO_PROXY"), "127.0.0.1,localhost");
     EXPECT_STREQ(std::getenv("no_proxy"), "127.0.0.1,localhost");

@@ -5,12 +5,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "line_ends.h"
+
 namespace rr {
 namespace {
 
+// The golden file has LF line ends; a line feed in it is never inside a string (those are
+// escaped), so it holds for every platform once its line ends are the platform's.
 std::string read_golden(const char* name) {
     std::ifstream in(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return with_platform_line_ends(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 TEST(JsonText, WritesEveryEscapeClassAndLayoutByteForByte) {

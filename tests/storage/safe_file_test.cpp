@@ -1,16 +1,20 @@
 #include "storage/safe_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
 #include <thread>
 
-#include "file_size_limit.h"
 #include "temp_dir.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "file_size_limit.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,9 @@ TEST(SafeFile, ReadTellsMissingUnreadableAndOk) {
     EXPECT_EQ(read.bytes, std::string("a\0b", 3));
 }
 
+// A full disk and a killed writer, made for real with POSIX calls; the Windows forms of a failed
+// save are in windows_files_test.cpp.
+#ifndef _WIN32
 TEST(SafeFile, FailedWriteKeepsOldContentAndLeavesNoTemporaryFile) {
     TempDir temp;
     const fs::path file = temp.path() / "table.json";
@@ -63,6 +70,8 @@ TEST(SafeFile, WriterKilledAtRandomMomentsLeavesOldOrNewContent) {
         ASSERT_TRUE(read.bytes == first || read.bytes == second) << "cut file after kill " << round;
     }
 }
+
+#endif
 
 TEST(SafeFile, KeepAsideMovesTheFileToAFreshNameBesideIt) {
     TempDir temp;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "line_ends.h"
 #include "storage/safe_file.h"
 #include "temp_dir.h"
 
@@ -32,10 +33,10 @@ class TableFile : public ::testing::Test {
     fs::path file = temp.path() / "velmoran.json";
 };
 
-const char* const kDefaultText =
+const std::string kDefaultText = with_platform_line_ends(
     "{\n  \"UserMonitor\": \"\",\n  \"UserAdmin\": \"\",\n  \"UserName\": \"Table 1\",\n"
     "  \"UserLanguage\": \"english\",\n  \"Data\": [],\n  \"LevelWheel\": 0,\n"
-    "  \"Message\": \"\"\n}";
+    "  \"Message\": \"\"\n}");
 
 TEST_F(TableFile, NoFileCreatesTheDefaultsInOrder) {
     const TableLoad load = read_json_data(file);

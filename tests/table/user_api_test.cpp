@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#ifdef _WIN32
+#include "held_open.h"
+#else
 #include "file_size_limit.h"
+#endif
 #include "storage/safe_file.h"
 #include "table/table_file.h"
 #include "temp_dir.h"
@@ -301,7 +306,12 @@ TEST_F(UserApiTest, FailedSaveIsReportedAndTheFileKeepsItsLastGoodContent) {
     const std::string good = on_disk();
     json reply;
     {
+#ifdef _WIN32
+        HeldOpen holder(paths.json_file, FILE_SHARE_READ);  // another program blocks the replace
+        ASSERT_TRUE(holder.held());
+#else
         FileSizeLimit limit(good.size());  // a save with one more round cannot be written
+#endif
         reply = api.submit_spin(6, "1");
     }
     EXPECT_EQ(reply["status"], "error");
@@ -343,6 +353,34 @@ TEST_F(UserApiTest, TwoWindowsRecordingAtOnceLoseNoRound) {
     for (const json& r : state["Data"]) tokens.insert(r["token"].get<std::string>());
     EXPECT_EQ(tokens.size(), 100u);
     EXPECT_EQ(unparsable, 0);
+}
+
+TEST_F(UserApiTest, AReaderOfTheFileNeverMakesASaveFail) {
+    // The display and the page server read the table file while the croupier records rounds.
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> unparsable{0};
+    std::thread reader([&] {
+        while (!done) {
+            const FileRead read = read_whole_file(paths.json_file);
+            if (read.status != ReadStatus::ok) continue;
+            ++reads;
+            try {
+                parse_json_text(read.bytes);
+            } catch (const json::exception&) {
+                ++unparsable;
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        const json reply = api.submit_spin(i % 37, std::to_string(i));
+        ASSERT_EQ(reply["status"], "success") << "round " << i << ": " << reply.dump();
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(unparsable, 0);
+    EXPECT_EQ(stored()["Data"][0]["token"], "199");
 }
 
 TEST_F(UserApiTest, CallByNameCoversExactlyThePublicOperations) {

@@ -7,7 +7,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include "held_open.h"
+#else
 #include "file_size_limit.h"
+#endif
 #include "storage/safe_file.h"
 #include "temp_dir.h"
 
@@ -139,7 +143,12 @@ TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
 
     EXPECT_FALSE(save_translations_file(languages(), "persian", {{"bad", "\xff"}}));
     {
+#ifdef _WIN32
+        HeldOpen holder(languages() / "persian.json", FILE_SHARE_READ);
+        ASSERT_TRUE(holder.held());
+#else
         FileSizeLimit limit(4);
+#endif
         EXPECT_FALSE(save_translations_file(languages(), "persian", {{"title", "جدید"}}));
     }
     EXPECT_EQ(file_bytes("persian.json"), before);

@@ -1,0 +1,132 @@
+// What only Windows does with files: sharing modes that decide whether a save may rename over
+// a file or move it aside while someone reads it, wide paths, and CR LF line ends.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "held_open.h"
+#include "storage/json_text.h"
+#include "storage/safe_file.h"
+#include "storage/utf8_path.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace rr {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads the file again and again with the program's own read, until destroyed.
+class BusyReader {
+  public:
+    explicit BusyReader(fs::path file)
+        : thread_([this, file = std::move(file)] {
+              while (!done_) {
+                  if (read_whole_file(file).status == ReadStatus::ok) ++reads_;
+              }
+          }) {}
+    ~BusyReader() {
+        done_ = true;
+        thread_.join();
+    }
+    int reads() const { return reads_; }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::atomic<int> reads_{0};
+    std::thread thread_;
+};
+
+// Lets go of a held file after a while, on a thread of its own.
+std::thread release_later(HeldOpen& holder, std::chrono::milliseconds after) {
+    return std::thread([&holder, after] {
+        std::this_thread::sleep_for(after);
+        holder.release();
+    });
+}
+
+TEST(WindowsFiles, ReadsShareDeleteSoAFileCanBeMovedAsideWhileItIsRead) {
+    TempDir temp;
+    const fs::path file = temp.path() / "velmoran.json";
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_FALSE(write_whole_file_atomically(file, "{\"UserName\": "));
+        BusyReader reader(file);
+        while (reader.reads() == 0) std::this_thread::yield();
+        const auto aside = keep_aside(file);
+        ASSERT_TRUE(aside) << "round " << round;
+        EXPECT_EQ(read_whole_file(*aside).bytes, "{\"UserName\": ");
+    }
+}
+
+TEST(WindowsFiles, SavesAndKeepAsideWaitForAProgramThatHoldsTheFileWithoutSharing) {
+    TempDir temp;
+    const fs::path file = temp.path() / "velmoran.json";
+    ASSERT_FALSE(write_whole_file_atomically(file, "old"));
+    {
+        HeldOpen holder(file, FILE_SHARE_READ);
+        ASSERT_TRUE(holder.held());
+        std::thread releaser = release_later(holder, 300ms);
+        EXPECT_FALSE(write_whole_file_atomically(file, "new"));
+        releaser.join();
+    }
+    EXPECT_EQ(read_whole_file(file).bytes, "new");
+    {
+        HeldOpen holder(file, FILE_SHARE_READ);
+        ASSERT_TRUE(holder.held());
+        std::thread releaser = release_later(holder, 300ms);
+        const auto aside = keep_aside(file);
+        releaser.join();
+        ASSERT_TRUE(aside);
+        EXPECT_EQ(read_whole_file(*aside).bytes, "new");
+    }
+}
+
+TEST(WindowsFiles, ASaveThatCannotReplaceKeepsTheOldContentAndLeavesNoTemporaryFile) {
+    TempDir temp;
+    const fs::path file = temp.path() / "velmoran.json";
+    ASSERT_FALSE(write_whole_file_atomically(file, "old"));
+    HeldOpen holder(file, FILE_SHARE_READ);  // held for longer than a save waits
+    const auto error = write_whole_file_atomically(file, "new");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("cannot replace file"), std::string::npos) << *error;
+    holder.release();
+    EXPECT_EQ(read_whole_file(file).bytes, "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+}
+
+TEST(WindowsFiles, ReadTellsMissingFromUnreadable) {
+    TempDir temp;
+    const fs::path file = temp.path() / "velmoran.json";
+    EXPECT_EQ(read_whole_file(temp.path() / "no folder" / "x.json").status, ReadStatus::missing);
+    ASSERT_FALSE(write_whole_file_atomically(file, "{}"));
+    HeldOpen exclusive(file, 0);  // another program that shares nothing
+    ASSERT_TRUE(exclusive.held());
+    EXPECT_EQ(read_whole_file(file).status, ReadStatus::unreadable);
+}
+
+TEST(WindowsFiles, WidePathsInAFolderWithNonAsciiName) {
+    TempDir temp;
+    const fs::path folder = temp.path() / path_from_utf8("رولت 日本 é");
+    fs::create_directories(folder);
+    const fs::path file = folder / path_from_utf8("فایل.json");
+    ASSERT_FALSE(write_whole_file_atomically(file, "داده"));
+    EXPECT_EQ(read_whole_file(file).bytes, "داده");
+    const auto aside = keep_aside(file);
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(aside->parent_path(), folder);
+    EXPECT_EQ(read_whole_file(*aside).bytes, "داده");
+}
+
+TEST(WindowsFiles, TextFormHasCarriageReturnLineFeed) {
+    TempDir temp;
+    const fs::path file = temp.path() / "velmoran.json";
+    ASSERT_FALSE(write_whole_file_atomically(file, to_json_text(json{{"a", 1}, {"b", "x\ny"}})));
+    EXPECT_EQ(read_whole_file(file).bytes, "{\r\n  \"a\": 1,\r\n  \"b\": \"x\\ny\"\r\n}");
+}
+
+}  // namespace
+}  // namespace rr
