@@ -209,8 +209,10 @@ class TwoEditors(SharedFileCase):
         b.click("#save")
         wait_for(lambda: question_text(b), what="the question")
         self.assertIn("پنجره\u200cای دیگر", question_text(b))
-        self.assertNotIn("from_a", self.persian())  # nothing saved before the answer
+        self.assertEqual(self.persian()["start_button"], "شروع")  # nothing saved before the answer
         b.click("dialog.ask .btn:not(.danger)")  # reload
+        wait_for(lambda: not question_text(b), what="the question to close")
+        type_into(b, "#filter", "from_a")  # only rows near the view are in the page
         wait_for(lambda: b.evaluate("Array.from(document.querySelectorAll('.row .key'))"
                                     ".some(k => k.value === 'from_a')"), what="A's key in B")
         self.assertFalse(b.evaluate("document.getElementById('unsaved').hidden"))
