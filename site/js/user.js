@@ -153,6 +153,8 @@
       return option;
     });
     $('user-lang').replaceChildren(...options);
+    // A filled list selects its first entry itself; that is no choice of the operator's.
+    markUntyped('user-lang', $('user-lang').value);
   }
 
   // Puts the file's value into a field unless the operator is typing there.
@@ -163,8 +165,8 @@
     view.drawn[id] = incoming;
   }
 
-  // Marks a field's sent value as the one the file holds, so that it follows the file again.
-  function markSent(id, value) {
+  // Takes `value` in a field as not typed by the operator, so that the field follows the file.
+  function markUntyped(id, value) {
     view.drawn[id] = value;
   }
 
@@ -288,7 +290,7 @@
   async function sendMessage() {
     const message = $('message').value;
     if (!(await call('save_message', message))) return;
-    markSent('message', message);
+    markUntyped('message', message);
     rrUi.notify(label('messageSentSuccess'));
   }
 
@@ -297,8 +299,8 @@
     if (!reply) return;
     // The stored name is the typed one cleaned of blanks at its ends.
     $('user-name').value = reply.user_name;
-    markSent('user-name', reply.user_name);
-    markSent('user-lang', reply.user_lang);
+    markUntyped('user-name', reply.user_name);
+    markUntyped('user-lang', reply.user_lang);
     await useLanguage(reply.user_lang); // the notice speaks the new language
     rrUi.notify(label('settingsSavedSuccess'));
   }

@@ -124,6 +124,7 @@ class UnreadableTableFile(SharedFileCase):
         wait_for(lambda: history_numbers(console) == ["7", "5"], what="the console")
         wait_for(lambda: console.evaluate("document.documentElement.dir") == "rtl", what="Persian")
         self.assertTrue(console.evaluate("document.getElementById('unreadable').hidden"))
+        self.assertEqual(value_of(console, "#user-lang"), "persian")
         type_into(console, "#number", "12")
 
         # A folder in the file's place cannot be read, as a file held by another program.
