@@ -201,6 +201,8 @@
       if (language === view.language && view.labels) return;
       const [reply, pageDict] = await Promise.all([call('get_initial_data'), loadPageDict(language)]);
       if (reply?.user_language === language) takeLanguage(reply, pageDict);
+    }).catch(() => {
+      // Keep the texts drawn; the next change of the file tries again.
     });
     return languageTurn;
   }
