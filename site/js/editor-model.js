@@ -1,6 +1,6 @@
 // The translation editor's rows: the dictionary in file order plus the known keys it lacks
-// (offered with their English text), edits, filtering, change tracking and the dictionary to
-// save. Loaded as a classic script (global `rrEditorModel`) and by Node.
+// (offered with their English text), edits, filtering, change tracking, the dictionary to save,
+// and a reload that keeps the translator's changes. Loaded as a classic script (global `rrEditorModel`) and by Node.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory();
   else root.rrEditorModel = factory();
@@ -33,6 +33,28 @@
       const hints = new Map(knownTexts.map((t) => [t.key, t.english]));
       for (const row of this.rows) if (!row.suggested) row.hint = hints.get(cleanKey(row.key)) ?? '';
       this.baseline = this.signature();
+      this.loaded = this.toDictionary();
+    }
+
+    // A model of `translations`, the dictionary as it is now, with the changes the translator
+    // made in `previous` since its load put back on top: the keys given a value or removed there
+    // win, every other key is as it is now, and rows not given a key yet are kept.
+    static reloaded(translations, knownTexts, previous) {
+      const model = new EditorModel(translations, knownTexts);
+      const now = previous.toDictionary();
+      const removed = new Set(Object.keys(previous.loaded).filter((key) => !Object.hasOwn(now, key)));
+      model.rows = model.rows.filter((row) => row.suggested || !removed.has(cleanKey(row.key)));
+      for (const [key, value] of Object.entries(now)) {
+        if (Object.hasOwn(previous.loaded, key) && previous.loaded[key] === value) continue;
+        const row = model.rows.find((r) => cleanKey(r.key) === key);
+        if (row) row.value = value;
+        else Object.assign(model.addRow(), { key, value });
+      }
+      for (const row of previous.rows) {
+        if (row.suggested || cleanKey(row.key) !== '') continue;
+        Object.assign(model.addRow(), { key: row.key, value: row.value });
+      }
+      return model;
     }
 
     makeRow(key, value) {

@@ -19,6 +19,10 @@
       yes: 'بله',
       no: 'خیر',
       close: 'بستن',
+      unloadable: 'فایل این زبان خوانده نشد (خراب است)؛ برای همین خالی نمایش داده می‌شود. هنگام ذخیره، فایل خراب با نامی دیگر کنار آن نگه داشته می‌شود.',
+      conflict: 'این زبان پس از باز شدن در اینجا، در پنجره‌ای دیگر ذخیره شده است. دوباره بارگذاری شود (ردیف‌هایی که تغییر داده‌اید حفظ می‌شوند) یا نسخه شما جایگزین آن شود؟',
+      reload: 'بارگذاری دوباره',
+      overwrite: 'جایگزین کردن',
     },
     arabic: {
       filter: 'ابحث في المفاتيح والنصوص…',
@@ -32,6 +36,10 @@
       yes: 'نعم',
       no: 'لا',
       close: 'إغلاق',
+      unloadable: 'تعذّرت قراءة ملف هذه اللغة (الملف تالف)، لذلك يظهر فارغًا. عند الحفظ يُحتفظ بالملف التالف باسم آخر بجانبه.',
+      conflict: 'حُفظت هذه اللغة في نافذة أخرى بعد أن فتحتها هنا. هل تعيد تحميلها (مع الاحتفاظ بالصفوف التي غيّرتها) أم تستبدلها بنسختك؟',
+      reload: 'إعادة التحميل',
+      overwrite: 'استبدال',
     },
     french: {
       filter: 'Filtrer par clé ou par texte…',
@@ -45,6 +53,10 @@
       yes: 'Oui',
       no: 'Non',
       close: 'Fermer',
+      unloadable: 'Le fichier de cette langue n’a pas pu être lu (il est endommagé) ; elle s’affiche donc vide. À l’enregistrement, le fichier endommagé est conservé à côté sous un autre nom.',
+      conflict: 'Cette langue a été enregistrée dans une autre fenêtre depuis que vous l’avez ouverte ici. La recharger (les lignes que vous avez modifiées sont conservées) ou l’écraser avec votre version ?',
+      reload: 'Recharger',
+      overwrite: 'Écraser',
     },
     japanese: {
       filter: 'キーまたはテキストで絞り込み…',
@@ -58,6 +70,10 @@
       yes: 'はい',
       no: 'いいえ',
       close: '閉じる',
+      unloadable: 'この言語のファイルは読み込めませんでした（破損しています）。そのため空で表示しています。保存すると、破損したファイルは別の名前で横に残されます。',
+      conflict: 'ここで開いた後に、この言語は別のウィンドウで保存されました。再読み込みしますか（変更した行は残ります）、それとも自分の内容で上書きしますか？',
+      reload: '再読み込み',
+      overwrite: '上書き',
     },
     spanish: {
       filter: 'Filtrar por clave o texto…',
@@ -71,6 +87,10 @@
       yes: 'Sí',
       no: 'No',
       close: 'Cerrar',
+      unloadable: 'No se pudo leer el archivo de este idioma (está dañado), por eso aparece vacío. Al guardar, el archivo dañado se conserva a su lado con otro nombre.',
+      conflict: 'Este idioma se guardó en otra ventana después de abrirlo aquí. ¿Recargarlo (se conservan las filas que cambió) o sobrescribirlo con su versión?',
+      reload: 'Recargar',
+      overwrite: 'Sobrescribir',
     },
     turkish: {
       filter: 'Anahtar veya metne göre filtrele…',
@@ -84,6 +104,10 @@
       yes: 'Evet',
       no: 'Hayır',
       close: 'Kapat',
+      unloadable: 'Bu dilin dosyası okunamadı (bozuk), bu yüzden boş gösteriliyor. Kaydettiğinizde bozuk dosya başka bir adla yanında saklanır.',
+      conflict: 'Bu dil, burada açıldıktan sonra başka bir pencerede kaydedildi. Yeniden yüklensin mi (değiştirdiğiniz satırlar korunur), yoksa sizin sürümünüzle üzerine mi yazılsın?',
+      reload: 'Yeniden yükle',
+      overwrite: 'Üzerine yaz',
     },
   });
 });

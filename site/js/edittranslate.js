@@ -1,10 +1,14 @@
 // Translation editor: loads one language's dictionary through the host, lets the manager
-// edit, add, remove and filter keys, offers the known keys the language lacks, and saves.
+// edit, add, remove and filter keys, offers the known keys the language lacks, and saves. It
+// reads the dictionary file itself too: to tell when the file did not load, and to find before
+// a save whether another window saved the language since it was loaded here.
 (function () {
   'use strict';
 
   const { EditorModel } = rrEditorModel;
   const { KNOWN_TEXTS } = rrTexts;
+  const { readDictionaryFile, sameDictionary } = rrDictionaryFile;
+  const { fetchWithLimit } = rrFollowFile;
 
   const $ = (id) => document.getElementById(id);
   // Only the rows in and near the scrolled view exist in the page, so thousands of keys load,
@@ -14,6 +18,7 @@
 
   const view = {
     data: null, // the last get_editor_data reply
+    loaded: null, // the dictionary as the host loaded or saved it last
     model: null,
     visible: [], // rows that pass the filter, in order
     positions: new Map(), // row id -> index in visible
@@ -171,19 +176,75 @@
     });
     $('language').replaceChildren(...options);
     $('language').value = data.lang_key;
+    $('unloadable').textContent = extra('unloadable');
   }
 
-  function show(data, translations) {
+  function show(data, translations, model = new EditorModel(translations, KNOWN_TEXTS)) {
     view.data = data;
-    view.model = new EditorModel(translations, KNOWN_TEXTS);
+    view.loaded = translations;
+    view.model = model;
     drawTexts();
     drawRows();
   }
 
-  async function load(langKey) {
+  // The language's dictionary file as the host would load it now: { dictionary, loads }, or
+  // null when the page server does not answer. A file that is not there loads as empty.
+  async function fileNow(langKey) {
+    try {
+      const response = await fetchWithLimit(`languages/${encodeURIComponent(langKey)}.json`);
+      if (response.status === 404) return { dictionary: {}, loads: true };
+      if (!response.ok) return null;
+      const dictionary = readDictionaryFile(await response.bytes());
+      return { dictionary: dictionary ?? {}, loads: dictionary !== null };
+    } catch {
+      return null;
+    }
+  }
+
+  // Tells the translator when the language shows empty because its file did not load.
+  async function markUnloadable(langKey) {
+    const file = await fileNow(langKey);
+    $('unloadable').hidden = !file || file.loads;
+  }
+
+  async function getEditorData(langKey) {
     const data = await (langKey === undefined ? call('get_editor_data') : call('get_editor_data', langKey));
-    if (data?.status === 'success') show(data, data.translations);
-    else if (data) rrUi.notify(String(data.message ?? ''), true);
+    if (data && data.status !== 'success') {
+      rrUi.notify(String(data.message ?? ''), true);
+      return null;
+    }
+    return data;
+  }
+
+  async function load(langKey) {
+    const data = await getEditorData(langKey);
+    if (!data) return;
+    show(data, data.translations);
+    await markUnloadable(data.lang_key);
+  }
+
+  // Shows the language as it is now with the translator's changes on top; they are saved with
+  // the next save.
+  async function reloadKeepingChanges() {
+    const data = await getEditorData(view.data.lang_key);
+    if (!data) return;
+    const filter = $('filter').value;
+    show(data, data.translations, EditorModel.reloaded(data.translations, KNOWN_TEXTS, view.model));
+    $('filter').value = filter;
+    applyFilter();
+    await markUnloadable(data.lang_key);
+  }
+
+  // Before a save: when the file changed since it was loaded here (another editor saved it),
+  // asks whether to reload, keeping the translator's changes, or to overwrite. Answers whether
+  // to save now.
+  async function maySave() {
+    const file = await fileNow(view.data.lang_key);
+    if (!file || sameDictionary(file.dictionary, view.loaded)) return true;
+    const buttons = [{ text: extra('reload'), className: '' }, { text: extra('overwrite'), className: 'danger' }];
+    if ((await rrUi.choose(extra('conflict'), buttons, 0)) === 1) return true;
+    await reloadKeepingChanges();
+    return false;
   }
 
   // Unsaved changes are given up only after a question.
@@ -196,12 +257,14 @@
     if (saving || !view.data) return;
     saving = true;
     try {
+      if (!(await maySave())) return;
       const reply = await call('save_translations', view.data.lang_key, view.model.toDictionary());
       if (reply?.status === 'success') {
         const filter = $('filter').value;
         show(view.data, reply.translations);
         $('filter').value = filter;
         applyFilter();
+        $('unloadable').hidden = true; // the file the host could not load is kept aside
         rrUi.notify(reply.message ?? ui('success'));
       } else if (reply) {
         rrUi.notify(typeof reply.message === 'string' ? reply.message : ui('error'), true);

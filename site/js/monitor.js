@@ -7,10 +7,10 @@
   const { colourOf } = rrWheel;
   const { LANGUAGES, levelTextKey, textOf } = rrTexts;
   const { computeStats, percent } = rrStats;
-  const { parseTableState, newestRoundKey, followFile } = rrTableState;
+  const { parseTableState, newestRoundKey } = rrTableState;
+  const { followSiteFile, fetchWithLimit } = rrFollowFile;
 
   const DICT_REFRESH_MS = 5000; // the dictionary changes rarely: re-read it now and then
-  const MIN_FOLLOW_GAP_MS = 50; // at most 20 redraws a second while saves pour in
   const STRIP_SIZE = 18;
 
   const $ = (id) => document.getElementById(id);
@@ -184,26 +184,8 @@
     drawPart('message', [state.message, state.language], drawMessage);
   }
 
-  // A request the server holds is answered within 25 s; any other at once. One that takes far
-  // longer hangs on a dead connection: it is given up so that the display never freezes.
-  const HELD_REQUEST_LIMIT_MS = 35000;
-  const PLAIN_REQUEST_LIMIT_MS = 5000;
-  async function fetchFile(url) {
-    const abort = new AbortController();
-    const limit = url.includes('?wait=') ? HELD_REQUEST_LIMIT_MS : PLAIN_REQUEST_LIMIT_MS;
-    const timer = setTimeout(() => abort.abort(), limit);
-    try {
-      const response = await fetch(url, { cache: 'no-store', signal: abort.signal });
-      // The body is read under the same limit; callers get a response whose text is ready.
-      const body = await response.text();
-      return { ok: response.ok, status: response.status, headers: response.headers, text: async () => body };
-    } finally {
-      clearTimeout(timer);
-    }
-  }
-
   async function readText(url) {
-    const response = await fetchFile(url);
+    const response = await fetchWithLimit(url);
     if (!response.ok) throw new Error(`${url}: ${response.status}`);
     return response.text();
   }
@@ -258,10 +240,5 @@
     if (state && (await refreshDict())) draw();
   }), DICT_REFRESH_MS);
 
-  followFile('velmoran.json', showTableFile, {
-    fetchFile,
-    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-    now: () => performance.now(),
-    minGapMs: MIN_FOLLOW_GAP_MS,
-  });
+  followSiteFile('velmoran.json', showTableFile);
 })();

@@ -65,6 +65,7 @@
     console_history_token: 'Max token',
     console_history_time: 'Time',
     console_close_button: 'Close',
+    console_table_unreadable: 'The table file (velmoran.json) cannot be read. Nothing will be changed until it can be read again.',
     // Wheel levels, shown by the console and the display.
     state_waiting: 'Waiting for the next round',
     state_place_bets: 'Place your bets',

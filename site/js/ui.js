@@ -5,6 +5,7 @@
 
   // A modal dialog with a text and buttons [{ text, className }]; resolves the index of the
   // button pressed, or `cancelIndex` on Escape. Focus starts on the button at `cancelIndex`.
+  // Exported as `choose`.
   function showDialog(message, buttons, cancelIndex) {
     return new Promise((resolve) => {
       const dialog = document.createElement('dialog');
@@ -71,5 +72,5 @@
     else root.addEventListener('hostready', init, { once: true });
   }
 
-  root.rrUi = { confirm, alert, notify, whenHostReady };
+  root.rrUi = { choose: showDialog, confirm, alert, notify, whenHostReady };
 })(self);

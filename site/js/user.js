@@ -1,25 +1,33 @@
-// Operator console: draws the table state from the host's start-up data and records rounds,
-// levels, messages and settings through the host object.
+// Operator console: follows the table data file as the display does (so it shows what any
+// console or writer saved) and records rounds, levels, messages and settings through the host
+// object. Labels come from the host, page texts from the display language's dictionary.
 (function () {
   'use strict';
 
   const { colourOf, RED_NUMBERS } = rrWheel;
-  const { CONSOLE_LABELS, textOf, levelTextKey } = rrTexts;
+  const { CONSOLE_LABELS, LANGUAGES, textOf, levelTextKey } = rrTexts;
   const { parseWinningNumber, parseToken } = rrEntry;
+  const { parseTableState } = rrTableState;
+  const { followSiteFile, fetchWithLimit } = rrFollowFile;
+  const { fieldValue } = rrTypedField;
 
   const ENGLISH_LABELS = Object.fromEntries(CONSOLE_LABELS.map(([member, , english]) => [member, english]));
 
   const $ = (id) => document.getElementById(id);
   const view = {
-    data: null, // the last get_initial_data reply
-    pageDict: {}, // the display language's dictionary, for the page's own texts
-    history: [],
-    level: 0,
+    data: null, // the first get_initial_data reply: the language catalogue and the red numbers
+    language: 'english', // the language of the labels and page texts drawn
+    labels: null, // the host's labels in that language
+    pageDict: {}, // that language's dictionary, for the page's own texts
+    state: null, // the table file as last read; null until it has been read once
+    unreadable: false, // the table file is there but cannot be read
+    drawn: {}, // what was last put into each followed field from the file, by id
+    historyDrawn: null, // the history the list was last drawn from, as JSON
   };
 
   // A label as the host answers it, English until the first answer.
   function label(member) {
-    const labels = view.data?.lang_dict;
+    const labels = view.labels;
     return labels && typeof labels[member] === 'string' ? labels[member] : ENGLISH_LABELS[member];
   }
 
@@ -62,8 +70,8 @@
   async function loadPageDict(languageKey) {
     if (languageKey === 'english') return {};
     try {
-      const response = await fetch(`languages/${encodeURIComponent(languageKey)}.json`, { cache: 'no-store' });
-      const dict = response.ok ? await response.json() : {};
+      const response = await fetchWithLimit(`languages/${encodeURIComponent(languageKey)}.json`);
+      const dict = response.ok ? JSON.parse(await response.text()) : {};
       return dict && typeof dict === 'object' && !Array.isArray(dict) ? dict : {};
     } catch {
       return {};
@@ -71,6 +79,9 @@
   }
 
   function drawTexts() {
+    const { lang, dir } = LANGUAGES[view.language];
+    document.documentElement.lang = lang;
+    document.documentElement.dir = dir;
     for (const element of document.querySelectorAll('[data-label]')) element.textContent = label(element.dataset.label);
     for (const element of document.querySelectorAll('[data-text]')) element.textContent = text(element.dataset.text);
     for (const element of document.querySelectorAll('[data-placeholder-label]')) {
@@ -83,17 +94,18 @@
   }
 
   function drawLevel() {
-    $('state-text').textContent = text(levelTextKey(view.level));
-    $('state-text').dataset.level = String(view.level);
+    const level = view.state.level;
+    $('state-text').textContent = text(levelTextKey(level));
+    $('state-text').dataset.level = String(level);
     for (const button of document.querySelectorAll('[data-level]')) {
-      button.setAttribute('aria-pressed', String(Number(button.dataset.level) === view.level));
+      button.setAttribute('aria-pressed', String(Number(button.dataset.level) === level));
     }
   }
 
   function timeText(timestamp) {
     if (!Number.isFinite(timestamp)) return '';
     const when = new Date(timestamp * 1000);
-    const locale = view.data?.lang_code ?? 'en';
+    const locale = LANGUAGES[view.language].lang;
     const sameDay = when.toDateString() === new Date().toDateString();
     return sameDay
       ? when.toLocaleTimeString(locale)
@@ -116,20 +128,23 @@
     remove.type = 'button';
     remove.className = 'btn plain remove';
     remove.textContent = label('deleteRoundLabel');
+    remove.disabled = view.unreadable;
     remove.addEventListener('click', () => busy(remove, () => deleteRound(record?.timestamp ?? 0)));
     row.append(number, token, time, remove);
     return row;
   }
 
   function drawHistory() {
-    const rows = view.history.map(historyRow);
-    $('history-list').replaceChildren(...rows);
-    $('history-empty').hidden = rows.length > 0;
-    $('clear-all').disabled = rows.length === 0;
+    const history = view.state?.history ?? [];
+    view.historyDrawn = JSON.stringify(history);
+    $('history-list').replaceChildren(...history.map(historyRow));
+    // Before the file has been read there is nothing to call empty.
+    $('history-empty').hidden = !view.state || history.length > 0;
+    $('clear-all').disabled = history.length === 0 || view.unreadable;
   }
 
-  function drawSettings() {
-    $('user-name').value = view.data.user_name ?? '';
+  // The languages the table can be shown in, named as the host's catalogue names them.
+  function drawLanguageOptions() {
     const options = Object.entries(view.data.languages ?? {}).map(([key, meta]) => {
       const option = document.createElement('option');
       option.value = key;
@@ -138,30 +153,103 @@
       return option;
     });
     $('user-lang').replaceChildren(...options);
-    $('user-lang').value = view.data.user_language;
+    // A filled list selects its first entry itself; that is no choice of the operator's.
+    markUntyped('user-lang', $('user-lang').value);
   }
 
-  function drawAll() {
-    const data = view.data;
-    document.documentElement.lang = data.lang_code ?? 'en';
-    document.documentElement.dir = data.lang_dir === 'rtl' ? 'rtl' : 'ltr';
-    $('table-name').textContent = data.user_name ?? '';
-    const message = data.message;
-    $('message').value = typeof message === 'string' ? message : message == null ? '' : JSON.stringify(message);
-    drawTexts();
-    drawSettings();
+  // Puts the file's value into a field unless the operator is typing there.
+  function followField(id, incoming) {
+    const field = $(id);
+    const value = fieldValue(field.value, view.drawn[id], incoming);
+    if (field.value !== value) field.value = value;
+    view.drawn[id] = incoming;
+  }
+
+  // Takes `value` in a field as not typed by the operator, so that the field follows the file.
+  function markUntyped(id, value) {
+    view.drawn[id] = value;
+  }
+
+  function drawState() {
+    const state = view.state;
+    $('table-name').textContent = state.userName;
+    followField('message', state.message);
+    followField('user-name', state.userName);
+    followField('user-lang', state.language);
     drawLevel();
-    drawHistory();
+    if (JSON.stringify(state.history) !== view.historyDrawn) drawHistory();
   }
 
-  async function load() {
+  // While the table file cannot be read, the console says so and offers no change: the host
+  // would refuse every one. What the operator is typing stays.
+  function showUnreadable(unreadable) {
+    if (view.unreadable === unreadable) return;
+    view.unreadable = unreadable;
+    $('unreadable').hidden = !unreadable;
+    for (const control of document.querySelectorAll('[data-change], #history-list .remove')) {
+      control.disabled = unreadable;
+    }
+    $('clear-all').disabled = unreadable || !view.state?.history.length;
+  }
+
+  // Labels and page texts follow the display language. The host answers the labels of the
+  // language the file holds when it is asked; they are taken only when that is `language`, and
+  // the next change of the file asks again.
+  let languageTurn = Promise.resolve();
+  function useLanguage(language) {
+    languageTurn = languageTurn.then(async () => {
+      if (language === view.language && view.labels) return;
+      const [reply, pageDict] = await Promise.all([call('get_initial_data'), loadPageDict(language)]);
+      if (reply?.user_language === language) takeLanguage(reply, pageDict);
+    }).catch(() => {
+      // Keep the texts drawn; the next change of the file tries again.
+    });
+    return languageTurn;
+  }
+
+  function takeLanguage(reply, pageDict) {
+    view.language = reply.user_language;
+    view.labels = reply.lang_dict;
+    view.pageDict = pageDict;
+    drawTexts();
+    if (view.state) {
+      drawLevel();
+      drawHistory();
+    }
+  }
+
+  // The page server has no table file to answer. The host's load makes a missing one again
+  // (with the defaults, as any operation would); one still not answered then is there but
+  // cannot be read.
+  async function checkUnreadable() {
+    await call('get_initial_data');
+    try {
+      const response = await fetchWithLimit('velmoran.json');
+      if (response.status === 404) showUnreadable(true);
+    } catch {
+      // The server is stopping: the page goes with it.
+    }
+  }
+
+  async function onTableFile(text) {
+    if (text === null) return checkUnreadable();
+    const state = parseTableState(text);
+    if (!state) return; // not a table: the host's next load repairs it
+    view.state = state;
+    showUnreadable(false);
+    await useLanguage(state.language);
+    drawState();
+  }
+
+  async function start() {
+    // The first load also makes or repairs the file. Its table state is not drawn: while the
+    // file cannot be read it holds the defaults, not the table's state.
     const data = await call('get_initial_data');
     if (!data) return;
-    view.pageDict = await loadPageDict(data.user_language);
     view.data = data;
-    view.history = Array.isArray(data.history) ? data.history : [];
-    view.level = data.level_wheel;
-    drawAll();
+    drawLanguageOptions();
+    takeLanguage(data, await loadPageDict(data.user_language));
+    followSiteFile('velmoran.json', onTableFile);
   }
 
   function showRoundError(message, field) {
@@ -170,6 +258,8 @@
     field.select();
   }
 
+  // Every change goes through the host, which applies it to what the file holds at that moment;
+  // the file, followed, then shows it here and on every other page.
   async function recordRound() {
     const numberField = $('number');
     const tokenField = $('token');
@@ -178,50 +268,42 @@
     const token = parseToken(tokenField.value);
     if (!token.ok) return showRoundError(text('console_invalid_token'), tokenField);
     $('round-error').textContent = '';
-    const reply = await call('submit_spin', number.value, token.text);
-    if (reply) {
-      view.history = reply.history;
-      view.level = 3;
+    if (await call('submit_spin', number.value, token.text)) {
       tokenField.value = token.text;
       numberField.value = '';
-      drawHistory();
-      drawLevel();
     }
     numberField.focus();
   }
 
   async function deleteRound(timestamp) {
     if (!(await rrUi.confirm(label('confirmDeleteRound'), label('yesLabel'), label('noLabel')))) return;
-    const reply = await call('delete_spin', timestamp);
-    if (reply) {
-      view.history = reply.history;
-      drawHistory();
-    }
+    await call('delete_spin', timestamp);
   }
 
   async function clearAll() {
     if (!(await rrUi.confirm(label('confirmClear'), label('yesLabel'), label('noLabel')))) return;
-    if (await call('clear_history')) {
-      view.history = [];
-      drawHistory();
-    }
+    await call('clear_history');
   }
 
   async function setLevel(level) {
-    if (await call('set_level', level)) {
-      view.level = level;
-      drawLevel();
-    }
+    await call('set_level', level);
   }
 
   async function sendMessage() {
-    if (await call('save_message', $('message').value)) rrUi.notify(label('messageSentSuccess'));
+    const message = $('message').value;
+    if (!(await call('save_message', message))) return;
+    markUntyped('message', message);
+    rrUi.notify(label('messageSentSuccess'));
   }
 
   async function saveSettings() {
     const reply = await call('update_table_settings', $('user-name').value, $('user-lang').value);
     if (!reply) return;
-    await load(); // the language may have changed: labels, direction and texts
+    // The stored name is the typed one cleaned of blanks at its ends.
+    $('user-name').value = reply.user_name;
+    markUntyped('user-name', reply.user_name);
+    markUntyped('user-lang', reply.user_lang);
+    await useLanguage(reply.user_lang); // the notice speaks the new language
     rrUi.notify(label('settingsSavedSuccess'));
   }
 
@@ -251,10 +333,9 @@
   }
 
   drawTexts();
-  drawLevel();
   bind();
   rrUi.whenHostReady(async () => {
-    await load();
+    await start();
     $('number').focus();
   });
 })();

@@ -31,6 +31,17 @@ std::mutex& file_lock(const fs::path& file) {
     return *lock;
 }
 
+// The dictionary a file's bytes hold; nothing when they do not load (not UTF-8, not JSON, not
+// an object).
+std::optional<json> parse_dictionary(const std::string& bytes) {
+    try {
+        json value = parse_json_text(bytes);
+        if (value.is_object()) return value;
+    } catch (const json::exception&) {
+    }
+    return std::nullopt;
+}
+
 json read_dictionary(const fs::path& file) {
     try {
         FileRead read;
@@ -39,11 +50,20 @@ json read_dictionary(const fs::path& file) {
             read = read_whole_file(file);
         }
         if (read.status != ReadStatus::ok) return json::object();
-        json value = parse_json_text(read.bytes);
-        return value.is_object() ? value : json::object();
+        return parse_dictionary(read.bytes).value_or(json::object());
     } catch (const std::exception&) {
         return json::object();
     }
+}
+
+// A file that is there but does not load reads as empty, so the editor's save would replace
+// every translation in it: its bytes are first renamed aside. Answers false when they are there
+// and cannot be moved, and the save must not go ahead.
+bool keep_aside_unless_loads(const fs::path& file) {
+    const FileRead read = read_whole_file(file);
+    if (read.status == ReadStatus::missing) return true;
+    if (read.status == ReadStatus::ok && parse_dictionary(read.bytes)) return true;
+    return keep_aside(file).has_value();
 }
 
 // A display language key read from the table data file names a file in the languages directory
@@ -81,7 +101,7 @@ bool save_translations_file(const fs::path& languages_dir, const std::string& la
         const std::lock_guard guard(file_lock(*file));
         std::error_code error;
         fs::create_directories(file->parent_path(), error);
-        if (error) return false;
+        if (error || !keep_aside_unless_loads(*file)) return false;
         return !write_whole_file_atomically(*file, text).has_value();
     } catch (const std::exception&) {
         return false;

@@ -27,7 +27,9 @@ std::optional<std::filesystem::path> get_json_path(const std::filesystem::path& 
 json load_translations(const std::filesystem::path& languages_dir, const std::string& lang_key);
 
 // Writes `data` as the editable language's whole dictionary file in the JSON text form, creating
-// the languages directory when missing. Answers false for a key that is not editable and for any
+// the languages directory when missing. A file there that does not load (unreadable, malformed,
+// not UTF-8, not an object) is first kept aside beside it ("<file>.corrupt-<seconds>[-n]"), and
+// the save is refused when it cannot be. Answers false for a key that is not editable and for any
 // failure, a failure to create the directory included. Never throws.
 bool save_translations_file(const std::filesystem::path& languages_dir, const std::string& lang_key,
                             const json& data);

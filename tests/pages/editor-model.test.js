@@ -47,6 +47,28 @@ test('edits, additions and removals mark the model changed until undone', () => 
   assert.deepEqual(model.toDictionary(), { b: '2' });
 });
 
+test('a reload keeps the rows the translator changed on top of what another editor saved', () => {
+  const mine = new EditorModel({ a: '1', b: '2', c: '3', d: '4' }, KNOWN);
+  const row = (key) => mine.rows.find((r) => r.key === key);
+  mine.setValue(row('a').id, 'mine');            // edited
+  mine.removeRow(row('b').id);                   // removed
+  mine.setKey(row('c').id, 'c2');                // renamed
+  mine.setValue(row('yes_label').id, 'Oui');     // suggestion filled in
+  Object.assign(mine.addRow(), { key: 'new', value: 'n' });
+  Object.assign(mine.addRow(), { key: '', value: 'no key yet' });
+  // Meanwhile the file got: a and d changed, b changed, a key of its own, c gone.
+  const theirs = { a: 'theirs', b: 'theirs', d: 'theirs', e: 'added' };
+  const merged = EditorModel.reloaded(theirs, KNOWN, mine);
+  assert.deepEqual(merged.toDictionary(),
+    { a: 'mine', d: 'theirs', e: 'added', c2: '3', new: 'n', yes_label: 'Oui' });
+  assert.ok(merged.rows.some((r) => r.key === '' && r.value === 'no key yet'));
+  assert.equal(merged.isDirty(), true);
+  // What the translator changes next is judged against the reloaded file.
+  const again = EditorModel.reloaded(theirs, KNOWN, new EditorModel(theirs, KNOWN));
+  assert.deepEqual(again.toDictionary(), theirs);
+  assert.equal(again.isDirty(), false);
+});
+
 test('a new row goes after the dictionary rows and before the suggestions', () => {
   const model = new EditorModel({ no_label: 'Non' }, KNOWN);
   const added = model.addRow();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -135,6 +136,63 @@ TEST_F(DictionaryFiles, SaveReplacesWholeFile) {
     ASSERT_TRUE(save_translations_file(languages(), "japanese", {{"new", "新しい"}}));
     EXPECT_EQ(load_translations(languages(), "japanese"), json({{"new", "新しい"}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
+}
+
+// Names beside `file` that start with its name and ".corrupt-", with their bytes.
+std::vector<std::pair<std::string, std::string>> kept_aside(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+            found.emplace_back(name, read_whole_file(entry.path()).bytes);
+    }
+    return found;
+}
+
+TEST_F(DictionaryFiles, SaveOverFileThatDoesNotLoadKeepsItsBytesAside) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"malformed", R"({"title": "عنوان", )"},
+        {"invalid UTF-8", "{\"title\": \"\xff\"}"},
+        {"array", R"(["title"])"},
+        {"empty file", ""},
+    };
+    for (const auto& [name, bytes] : cases) {
+        TempDir site;
+        const fs::path dir = site.path() / "languages";
+        fs::create_directories(dir);
+        std::ofstream(dir / "persian.json", std::ios::binary) << bytes;
+        ASSERT_TRUE(save_translations_file(dir, "persian", {{"title", "جدید"}})) << name;
+        EXPECT_EQ(load_translations(dir, "persian"), json({{"title", "جدید"}})) << name;
+        const auto kept = kept_aside(dir / "persian.json");
+        ASSERT_EQ(kept.size(), 1u) << name;
+        EXPECT_EQ(kept[0].second, bytes) << name;
+    }
+}
+
+TEST_F(DictionaryFiles, SaveOverGoodOrMissingFileKeepsNothingAside) {
+    write_file("french.json", R"({"title": "Titre"})");
+    ASSERT_TRUE(save_translations_file(languages(), "french", {{"title", "Nouveau"}}));
+    ASSERT_TRUE(save_translations_file(languages(), "spanish", {{"title", "Nuevo"}}));
+    EXPECT_TRUE(kept_aside(languages() / "french.json").empty());
+    EXPECT_TRUE(kept_aside(languages() / "spanish.json").empty());
+}
+
+TEST_F(DictionaryFiles, FileThatDoesNotLoadAndCannotBeKeptAsideIsNotReplaced) {
+    write_file("arabic.json", "not a dictionary");
+    // Every name the file could be kept under in the next seconds is taken.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (auto second = now; second < now + 3; ++second) {
+        for (int n = 0; n < 100; ++n) {
+            write_file("arabic.json.corrupt-" + std::to_string(second) +
+                           (n ? "-" + std::to_string(n) : ""),
+                       "");
+        }
+    }
+    EXPECT_FALSE(save_translations_file(languages(), "arabic", {{"title", "عنوان"}}));
+    EXPECT_EQ(file_bytes("arabic.json"), "not a dictionary");
 }
 
 TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
