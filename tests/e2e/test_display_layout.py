@@ -12,8 +12,8 @@ from rr_e2e import Installation
 BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
 ELLIPSIS = "…"
 
-# Where the page holds more than it shows: overflow of the document, and each text node that lies
-# outside a box that clips it, or outside the screen. Only the last results may leave out whole
+# Where the page holds more than it shows: overflow of the document or of one of its regions, and
+# each text node that lies outside a box that clips it, or outside the screen. Only the last results may leave out whole
 # chips (those their line has no room for); the scrolling message moves through its line on purpose.
 OVERFLOWS = r"""(() => {
   const found = [];
@@ -21,6 +21,13 @@ OVERFLOWS = r"""(() => {
   if (root.scrollWidth > innerWidth || root.scrollHeight > innerHeight) found.push('the document scrolls');
   if (document.body.scrollWidth > document.body.clientWidth || document.body.scrollHeight > document.body.clientHeight) {
     found.push(`the page's content is ${document.body.scrollWidth}x${document.body.scrollHeight}`);
+  }
+  for (const region of document.querySelectorAll('.top, .state, .stats, .ranks, .results, .ticker')) {
+    const box = region.getBoundingClientRect();
+    for (const part of region.children) {
+      const r = part.getBoundingClientRect();
+      if (r.height && (r.top < box.top - 1 || r.bottom > box.bottom + 1)) found.push(`${part.className || part.tagName} sticks out of ${region.className}`);
+    }
   }
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   const screen = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
