@@ -79,7 +79,6 @@
     $('result-facts').textContent = resultFacts(newest.number);
   }
 
-
   function drawStrip() {
     const chips = state.history.slice(0, STRIP_SIZE).map((record, index) =>
       numberChip(record && typeof record === 'object' ? record.number : undefined, index === 0 ? 'latest' : ''));
@@ -161,8 +160,10 @@
     const ticker = $('ticker');
     const line = $('ticker-text');
     line.classList.remove('scrolling');
+    line.textContent = state.message;
     ticker.hidden = state.message.trim() === '';
-    const fits = ticker.hidden || shrinkToFit(line, state.message, pageDir);
+    if (ticker.hidden) return;
+    const fits = shrinkToFit(line, state.message, pageDir);
     ticker.dir = line.dir;
     if (fits) return;
     line.style.fontSize = '';
