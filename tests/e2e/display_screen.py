@@ -73,11 +73,14 @@ class DisplayScreen:
         self.installation.write_site_file("velmoran.json", json.dumps(table, ensure_ascii=False))
         history = table["Data"]
         level = table["LevelWheel"] if history or table["LevelWheel"] != 3 else 0
+        # The name shows whole or as a start of it with an ellipsis.
         drawn = ("document.documentElement.lang === %s && document.getElementById('state')"
                  ".dataset.level === '%d' && document.getElementById('rounds').textContent === '%d'"
                  " && document.getElementById('ticker-text').textContent === %s"
+                 " && ((name, shown) => shown === name || shown.endsWith('…') && name.startsWith("
+                 "shown.slice(0, -1)))(%s, document.getElementById('table-name').textContent)"
                  % (json.dumps(LANGS[table["UserLanguage"]]), level, len(history),
-                    json.dumps(table["Message"])))
+                    json.dumps(table["Message"]), json.dumps(table["UserName"])))
         wait_for(lambda: self.page.evaluate(drawn), what="the display to draw the table file")
         # Two frames for the layout and the text fitting, then the end of the winning number's
         # reveal (the scrolling message runs on for ever).
