@@ -9,9 +9,10 @@
   const { computeStats, percent } = rrStats;
   const { parseTableState, newestRoundKey } = rrTableState;
   const { followSiteFile, fetchWithLimit } = rrFollowFile;
+  const { fitLine, shrinkToFit } = rrFitText;
 
   const DICT_REFRESH_MS = 5000; // the dictionary changes rarely: re-read it now and then
-  const STRIP_SIZE = 18;
+  const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
 
   const $ = (id) => document.getElementById(id);
   let state = null; // last good table state
@@ -76,13 +77,6 @@
     }
     $('result').replaceChildren(chip);
     $('result-facts').textContent = resultFacts(newest.number);
-  }
-
-  function drawToken() {
-    const newest = state.history[0];
-    const token = newest && typeof newest === 'object' ? newest.token : undefined;
-    $('token-box').hidden = token === undefined || token === null || token === '';
-    $('token').textContent = token ?? '';
   }
 
   function drawStrip() {
@@ -160,29 +154,47 @@
     $('bars').replaceChildren(...groups);
   }
 
-  // A message wider than the screen scrolls; a short one stands still.
-  function drawMessage() {
+  // A message that fits the screen, shrunk at most to its floor, stands still; a longer one
+  // scrolls at full size, from its own start (the ticker takes the message's direction).
+  function drawMessage(pageDir) {
     const ticker = $('ticker');
     const line = $('ticker-text');
-    ticker.hidden = state.message.trim() === '';
-    line.textContent = state.message;
     line.classList.remove('scrolling');
+    line.textContent = state.message;
+    ticker.hidden = state.message.trim() === '';
     if (ticker.hidden) return;
-    if (line.scrollWidth > ticker.clientWidth) {
-      line.style.setProperty('--scroll-seconds', String(Math.max(10, Math.round(line.scrollWidth / 120))));
-      line.classList.add('scrolling');
-    }
+    const fits = shrinkToFit(line, state.message, pageDir);
+    ticker.dir = line.dir;
+    if (fits) return;
+    line.style.fontSize = '';
+    line.style.setProperty('--scroll-seconds', String(Math.max(10, Math.round(line.scrollWidth / 120))));
+    line.classList.add('scrolling');
+  }
+
+  // The texts kept to one line: the newest round's maximum token, the table name and the message.
+  // The name takes the room the token leaves, so they are fitted together, token first.
+  function drawLines() {
+    const pageDir = document.documentElement.dir;
+    const newest = state.history[0];
+    const token = newest && typeof newest === 'object' ? newest.token ?? '' : '';
+    $('token-box').hidden = token === '';
+    if (token !== '') fitLine($('token'), String(token), 'ltr');
+    fitLine($('table-name'), state.userName, pageDir);
+    drawMessage(pageDir);
   }
 
   function draw() {
     drawPart('texts', [state.language, dict], drawTexts);
-    drawPart('name', state.userName, () => { $('table-name').textContent = state.userName; });
+    drawPart('lines', [state.userName, state.history[0] ?? null, state.message, state.language, dict], drawLines);
     drawPart('state', [state.level, state.history[0], dict], drawState);
-    drawPart('token', state.history[0] ?? null, drawToken);
     drawPart('strip', [state.history.slice(0, STRIP_SIZE), dict], drawStrip);
     drawPart('stats', [state.history, dict], drawStats);
-    drawPart('message', [state.message, state.language], drawMessage);
   }
+
+  // A new screen size (or shape) gives the one-line texts other room.
+  addEventListener('resize', () => {
+    if (state) drawLines();
+  });
 
   async function readText(url) {
     const response = await fetchWithLimit(url);

@@ -110,7 +110,12 @@ class Page:
                       clickCount=1)
 
     def screenshot(self, path):
-        data = self.send("Page.captureScreenshot", format="png")["data"]
+        # Encoding a 4K screen takes a busy machine far longer than any other call.
+        self._socket.settimeout(6 * TIMEOUT)
+        try:
+            data = self.send("Page.captureScreenshot", format="png")["data"]
+        finally:
+            self._socket.settimeout(TIMEOUT)
         with open(path, "wb") as file:
             file.write(base64.b64decode(data))
 

@@ -4,15 +4,18 @@
 
 The display runs on a 1920x1080 screen, the console and the editor on a 1280x720 one, with a full
 history of 100 rounds. Writes console-<lang>.png, display-<lang>-level<n>.png and
-editor-<lang>.png for English, Persian and Japanese (the editor has no English).
+editor-<lang>.png for English, Persian and Japanese (the editor has no English). Then the display
+alone on each screen size it is checked at, showing a winning number under a long table name with a
+long message: display-<lang>-<width>x<height>.png in English and Persian, and in Japanese on the
+portrait board.
 """
 
 import json
 import os
-import random
 import sys
 import time
 
+from display_screen import LANGS, DisplayScreen, full_history, table_state
 from rr_e2e import Installation, wait_for
 
 NAMES = {"english": "Grand Salon · Table 7", "persian": "سالن بزرگ · میز ۷",
@@ -20,14 +23,6 @@ NAMES = {"english": "Grand Salon · Table 7", "persian": "سالن بزرگ · �
 MESSAGES = {"english": "Welcome! Tonight's minimum bet is 5,000 — good luck to all players.",
             "persian": "خوش آمدید! حداقل شرط امشب ۵٬۰۰۰ است — برای همه آرزوی موفقیت داریم.",
             "japanese": "ようこそ！今夜の最低ベットは5,000です。皆さまの幸運をお祈りします。"}
-LANGS = {"english": "en", "persian": "fa", "japanese": "ja"}
-
-
-def full_history():
-    rng = random.Random(7)
-    now = int(time.time())
-    return [{"number": rng.randint(0, 36), "token": rng.choice(["25,000", "50,000", "100,000"]),
-             "timestamp": now - 95 * i} for i in range(100)]
 
 
 def main(build_dir, out_dir):
@@ -81,6 +76,20 @@ def main(build_dir, out_dir):
                          what="the editor in " + language)
                 time.sleep(0.3)
                 editor.screenshot(os.path.join(out_dir, "editor-%s.png" % LANGS[language]))
+
+    with Installation(build_dir) as installation:
+        for size, languages in DISPLAY_SIZES:
+            with DisplayScreen(installation, size) as screen:
+                for language in languages:
+                    screen.show(table_state(language, 3))
+                    screen.page.screenshot(os.path.join(
+                        out_dir, "display-%s-%dx%d.png" % (LANGS[language], *size)))
+
+
+DISPLAY_SIZES = [((1366, 768), ("english", "persian")), ((1920, 1080), ("english", "persian")),
+                 ((3840, 2160), ("english", "persian")),
+                 ((1080, 1920), ("english", "persian", "japanese")),
+                 ((2160, 3840), ("english", "persian"))]
 
 
 if __name__ == "__main__":
