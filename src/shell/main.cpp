@@ -28,7 +28,7 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     return std::nullopt;
 }
 
-[[noreturn]] void run(int& argc, char** argv) {
+[[noreturn]] void run() {
     const rr::AppPaths paths = rr::make_app_paths(rr::executable_dir());
     rr::fix_windows_dpi_awareness();
 
@@ -40,7 +40,7 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     _http_server = server.server;
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
 
-    rr::QtWebView web_view(argc, argv, rr::SiteOrigin{paths.site_dir, origin});
+    rr::QtWebView web_view(rr::SiteOrigin{paths.site_dir, origin});
     const rr::LauncherWindow launcher = rr::create_launcher_window(
         web_view, origin + "/launcher.html", paths,
         rr::ShutdownSteps{[] { _http_server->stop(); }, rr::force_exit_process});
@@ -52,10 +52,10 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     rr::bypass_proxy_for_loopback();
     try {
-        run(argc, argv);
+        run();
     } catch (const std::exception& failure) {
         // The launcher page cannot be written, the server cannot bind, or no window can be made.
         rr::fatal_error(failure.what());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
 #include <QWebChannel>
@@ -111,6 +112,12 @@ void attach_host(PageWindow& view, const HostObject& host) {
 
 struct QtWebView::Impl {
     std::optional<SiteOrigin> site;
+    // The program reads no command line: Qt sees its name only, so options such as -platform,
+    // -reverse or engine switches given to the program change nothing. Qt keeps both for the
+    // application's lifetime.
+    char name[16] = "roulette-remote";
+    char* argv[2] = {name, nullptr};
+    int argc = 1;
     std::unique_ptr<QApplication> app;
     std::mutex mutex;  // guards windows, next_id and handlers
     std::map<WindowId, PageWindow*> windows;
@@ -181,11 +188,13 @@ struct QtWebView::Impl {
     }
 };
 
-QtWebView::QtWebView(int& argc, char** argv, std::optional<SiteOrigin> site)
-    : impl_(std::make_unique<Impl>()) {
+QtWebView::QtWebView(std::optional<SiteOrigin> site) : impl_(std::make_unique<Impl>()) {
     impl_->site = std::move(site);
+    // Nothing is logged unless a developer asks for it: QT_LOGGING_RULES and QT_LOGGING_CONF
+    // override these rules for the categories they name.
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    impl_->app = std::make_unique<QApplication>(argc, argv);
+    impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
 }
 
 QtWebView::~QtWebView() = default;

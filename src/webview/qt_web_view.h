@@ -20,7 +20,7 @@ struct SiteOrigin {
 // the Qt application object.
 class QtWebView final : public WebView {
   public:
-    QtWebView(int& argc, char** argv, std::optional<SiteOrigin> site);
+    explicit QtWebView(std::optional<SiteOrigin> site);
     ~QtWebView() override;
 
     std::vector<ScreenGeometry> screens() override;

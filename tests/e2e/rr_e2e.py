@@ -123,7 +123,7 @@ class Page:
 class Program:
     """A running roulette-remote process."""
 
-    def __init__(self, install_dir, screens, env, x_display=False):
+    def __init__(self, install_dir, screens, env, x_display=False, args=()):
         self.install_dir = install_dir
         self.debug_port = free_port()
         self._dir = tempfile.mkdtemp(prefix="rr-run-")
@@ -150,7 +150,7 @@ class Program:
             environment["QTWEBENGINE_REMOTE_DEBUGGING"] = f"127.0.0.1:{self.debug_port}"
             self._stdout = open(os.path.join(self._dir, "stdout"), "w+b")
             self._stderr = open(os.path.join(self._dir, "stderr"), "w+b")
-            self.process = subprocess.Popen([os.path.join(install_dir, "roulette-remote")],
+            self.process = subprocess.Popen([os.path.join(install_dir, "roulette-remote"), *args],
                                             cwd=self._dir, env=environment, stdout=self._stdout,
                                             stderr=self._stderr)
             if self._debugging_started() or attempt == 4:
@@ -267,8 +267,8 @@ class Installation:
         with open(path, "w", encoding="utf-8") as file:
             file.write(content)
 
-    def start(self, screens=1, env=None, x_display=False):
-        return Program(self.dir, screens, env, x_display)
+    def start(self, screens=1, env=None, x_display=False, args=()):
+        return Program(self.dir, screens, env, x_display, args)
 
     def __enter__(self):
         return self
