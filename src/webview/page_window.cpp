@@ -14,7 +14,11 @@ bool stays_on_page(const QUrl& url, const QUrl& home) {
 }
 
 OriginBoundPage::OriginBoundPage(const QUrl& home, QObject* parent)
-    : QWebEnginePage(parent), home_(home) {}
+    : QWebEnginePage(parent), home_(home) {
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty() && !stays_on_page(url, home_)) setUrl(home_);
+    });
+}
 
 bool OriginBoundPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
     return stays_on_page(url, home_);

@@ -15,7 +15,9 @@ bool same_origin(const QUrl& url, const QUrl& home);
 bool stays_on_page(const QUrl& url, const QUrl& home);
 
 // A page that refuses every navigation `stays_on_page` does not allow (a link, a script, a
-// dropped file), in every frame, so that a window never shows content from elsewhere.
+// dropped file), in every frame, so that a window never shows content from elsewhere. The engine
+// commits a few navigations without asking (to about:blank); a page that ends up elsewhere so
+// loads its home page again.
 class OriginBoundPage : public QWebEnginePage {
   public:
     OriginBoundPage(const QUrl& home, QObject* parent);

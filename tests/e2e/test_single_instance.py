@@ -14,7 +14,7 @@ HANDOVER_LIMIT = 10  # seconds: "within a few seconds", with room for a loaded m
 RECORD = """(async function (first, count) {
   var ok = 0;
   for (var i = first; i < first + count; i++) {
-    var reply = await window.host.submit_spin(i % 37, 'one-' + i);
+    var reply = await window.host.submit_spin(i %% 37, 'one-' + i);
     if (reply.status === 'success') ok++;
   }
   return ok;
