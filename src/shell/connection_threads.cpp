@@ -4,13 +4,14 @@
 
 namespace rr {
 
-ConnectionThreads::ConnectionThreads(std::size_t capacity, ThreadStarter start)
-    : capacity_(capacity), start_(std::move(start)) {}
+ConnectionThreads::ConnectionThreads(std::size_t capacity, std::chrono::milliseconds patience,
+                                     ThreadStarter start)
+    : capacity_(capacity), patience_(patience), start_(std::move(start)) {}
 
 bool ConnectionThreads::run(std::function<void()> serve) {
     {
-        std::lock_guard lock(mutex_);
-        if (running_ >= capacity_) return false;
+        std::unique_lock lock(mutex_);
+        if (!idle_.wait_for(lock, patience_, [this] { return running_ < capacity_; })) return false;
         ++running_;
     }
     try {

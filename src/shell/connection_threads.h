@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -18,11 +19,16 @@ class ConnectionThreads {
     // std::system_error). Replaceable so that tests can make it fail.
     using ThreadStarter = std::function<void(std::function<void()>)>;
 
-    explicit ConnectionThreads(std::size_t capacity, ThreadStarter start = start_detached);
+    // A connection that finds every place taken waits up to `patience` for one to come free, so
+    // that a burst is smoothed out instead of refused.
+    explicit ConnectionThreads(std::size_t capacity,
+                               std::chrono::milliseconds patience = std::chrono::milliseconds(50),
+                               ThreadStarter start = start_detached);
     ConnectionThreads(const ConnectionThreads&) = delete;
     ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
-    // Answers whether `serve` got a thread; false at capacity or when no thread can be made.
+    // Answers whether `serve` got a thread; false when no place came free within the patience
+    // or no thread can be made.
     bool run(std::function<void()> serve);
 
     std::size_t running() const;
@@ -37,6 +43,7 @@ class ConnectionThreads {
     void finished();
 
     const std::size_t capacity_;
+    const std::chrono::milliseconds patience_;
     const ThreadStarter start_;
     mutable std::mutex mutex_;
     std::condition_variable idle_;

@@ -40,7 +40,7 @@ constexpr std::uintmax_t kLargestKept = 1 << 20;
 // connection threads are taken, idle connections give theirs back soon, so that a burst of
 // connections that send nothing does not keep pages out for long.
 constexpr auto kKeepAlive = std::chrono::seconds(1);
-constexpr auto kKeepAliveWhenCrowded = std::chrono::milliseconds(100);
+constexpr auto kKeepAliveWhenCrowded = std::chrono::milliseconds(10);
 constexpr size_t kMostRequestsPerConnection = 1000;
 
 // How long a request may take to arrive once begun, and an answer to be taken.

@@ -97,7 +97,10 @@ class Flood(unittest.TestCase):
                 workers = (open_flood(port, held, SIZE, sockets)
                            + open_flood(port, b"", SIZE, sockets))
 
-                # Pages load meanwhile: a file fetched, the display reloaded.
+                for each in workers:
+                    each.join()
+                # Pages load while the flood's connections are open: a file fetched, the
+                # display reloaded.
                 started = time.monotonic()
                 with urllib.request.urlopen(page_server_url(launcher, "/user.html"),
                                             timeout=10) as reply:
@@ -106,9 +109,6 @@ class Flood(unittest.TestCase):
                 display.evaluate("location.reload()", await_promise=False)
                 page_times.append(wait_for(lambda: display.evaluate(NAVIGATION_MS),
                                            what="the display to load again") / 1000)
-
-                for each in workers:
-                    each.join()
                 most_threads = max(most_threads, threads_of(pid))
                 most_memory = max(most_memory, resident_kib(pid))
 

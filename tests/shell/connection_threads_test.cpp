@@ -29,7 +29,7 @@ TEST(ConnectionThreadsTest, RunsUpToItsCapacityAndRefusesBeyond) {
 
 TEST(ConnectionThreadsTest, AThreadThatCannotBeMadeIsARefusalNotAnEnd) {
     int attempts = 0;
-    rr::ConnectionThreads threads(4, [&](std::function<void()>) {
+    rr::ConnectionThreads threads(4, 0ms, [&](std::function<void()>) {
         ++attempts;
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
