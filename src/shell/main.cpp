@@ -11,16 +11,24 @@
 #include "launcher/launcher_window.h"
 #include "shell/dpi_awareness.h"
 #include "shell/executable_dir.h"
+#include "shell/instance_name.h"
 #include "shell/page_server.h"
 #include "shell/process_exit.h"
 #include "shell/startup_checks.h"
 #include "storage/app_paths.h"
 #include "webview/qt_web_view.h"
+#include "webview/single_instance.h"
 
 namespace {
 
-// Set before the event loop starts; the shutdown worker stops it.
+// Set before the event loop starts; the shutdown worker stops the server and gives up the site.
 std::shared_ptr<rr::PageServer> _http_server;
+std::unique_ptr<rr::SingleInstance> _instance;
+
+void stop_serving() {
+    _http_server->stop();
+    _instance->release();
+}
 
 std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& icon) {
     std::error_code error;
@@ -35,15 +43,21 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     const auto missing = rr::missing_pages(paths);
     if (!missing.empty()) rr::fatal_error(rr::missing_pages_message(missing, paths.site_dir));
 
+    // A second start on this site directory brings the running remote to the front and ends.
+    _instance = rr::SingleInstance::claim(rr::instance_lock_file(paths.site_dir),
+                                          rr::instance_name(paths.site_dir));
+    if (!_instance) std::_Exit(0);
+
     rr::create_launcher_html(paths.site_dir);
     const rr::StaticServer server = rr::start_static_server(paths.site_dir);
     _http_server = server.server;
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
 
     rr::QtWebView web_view(rr::SiteOrigin{paths.site_dir, origin});
-    const rr::LauncherWindow launcher = rr::create_launcher_window(
-        web_view, origin + "/launcher.html", paths,
-        rr::ShutdownSteps{[] { _http_server->stop(); }, rr::force_exit_process});
+    const rr::LauncherWindow launcher =
+        rr::create_launcher_window(web_view, origin + "/launcher.html", paths,
+                                   rr::ShutdownSteps{stop_serving, rr::force_exit_process});
+    _instance->listen([&web_view, window = launcher.window] { web_view.bring_to_front(window); });
     web_view.run(icon_if_file(paths.icon_file));
 
     // Nothing is cleaned up: the page server and every background thread end with the process.

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "shell/connection_stream.h"
+#include "shell/connection_threads.h"
 #include "shell/file_version.h"
 #include "storage/safe_file.h"
 #include "storage/utf8_path.h"
@@ -28,34 +31,41 @@ constexpr auto kCheckInterval = std::chrono::milliseconds(20);
 // Files larger than this are read for every request instead of being kept in memory.
 constexpr std::uintmax_t kLargestKept = 1 << 20;
 
-// Runs every request on a thread of its own (so held requests never keep others waiting);
-// shutdown waits for the ones still running.
-class ThreadPerRequest : public httplib::TaskQueue {
-  public:
-    void enqueue(std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            ++running_;
-        }
-        std::thread([this, task = std::move(task)]() mutable {
-            task();
-            task = nullptr;
-            std::lock_guard lock(mutex_);
-            --running_;
-            idle_.notify_all();
-        }).detach();
-    }
+// How long a connection waits for its next request before its thread is given back. A page
+// reuses its connection for the files it loads one after another; when more than half the
+// connection threads are taken, idle connections give theirs back soon, so that a burst of
+// connections that send nothing does not keep pages out for long.
+constexpr auto kKeepAlive = std::chrono::seconds(1);
+constexpr auto kKeepAliveWhenCrowded = std::chrono::milliseconds(10);
+constexpr size_t kMostRequestsPerConnection = 1000;
 
-    void shutdown() override {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return running_ == 0; });
-    }
+// How long a request may take to arrive once begun, and an answer to be taken.
+constexpr auto kReadTimeout = std::chrono::seconds(5);
+constexpr auto kWriteTimeout = std::chrono::seconds(5);
 
-  private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    size_t running_ = 0;
-};
+// Connections the system queues before they are accepted. The library listens with a backlog
+// of 5: in a burst of connections the others would wait for their client to try again (a
+// second or more), pages among them.
+constexpr int kBacklog = 512;
+
+// How often a waiting connection looks whether the server is stopping.
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
+
+// What a connection or held request beyond the limits gets at once, before it is closed.
+constexpr std::string_view kBusyAnswer =
+    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nContent-Length: 0\r\n"
+    "Connection: close\r\n\r\n";
+
+// Content-Security-Policy of every answer: everything from the page's own origin only. The
+// bridge script needs nothing from it (the web view injects it and it talks to the host over
+// the web channel, not the network). The launcher page carries its style and script inline in
+// its one document, so for it inline code is allowed too.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; object-src 'none'; base-uri 'self'; form-action 'self'; "
+    "frame-ancestors 'self'";
+constexpr const char* kLauncherPolicy =
+    "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+    "object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'";
 
 constexpr std::string_view kJsonType = "application/json; charset=utf-8";
 
@@ -120,13 +130,14 @@ std::optional<fs::path> site_relative(const std::string& request_path) {
     return relative;
 }
 
-// The files of the site directory by request path. Resolving a path to check that it really
-// lies inside costs a system call per path part, so each file's check is remembered with its
-// version and made again only when the version changes; so is the content of files the program
-// never rewrites. JSON files are read afresh for every request.
+// The files of the site directory, kept by the file a request resolves to (links followed, and
+// on Windows the name's case as stored), so that the many spellings of one file share one entry.
+// The content of files the program never rewrites is kept while their version is unchanged;
+// JSON files are read afresh for every request.
 class SiteFiles {
   public:
     struct Found {
+        fs::path file;
         FileVersion version;
         std::shared_ptr<const std::string> bytes;
         const char* type;
@@ -136,14 +147,9 @@ class SiteFiles {
     explicit SiteFiles(fs::path root) : root_(std::move(root)) {}
 
     // The version of the file a request path names; not regular when there is none inside.
-    FileVersion version(const std::string& request_path) {
+    FileVersion version(const std::string& request_path) const {
         const auto located = locate(request_path);
-        if (!located) return {};
-        if (!kept(*located)) {
-            if (!inside(located->file)) return {};
-            keep(*located, nullptr);
-        }
-        return located->version;
+        return located ? located->version : FileVersion{};
     }
 
     // The file a request path names with its content, when it is a regular file inside.
@@ -153,60 +159,55 @@ class SiteFiles {
         const char* type = content_type(located->file);
         // The table data file and the dictionaries are rewritten while the program runs.
         const bool state_file = type == kJsonType;
-        const auto entry = kept(*located);
-        if (entry && entry->bytes) return Found{located->version, entry->bytes, type, state_file};
-        if (!entry && !inside(located->file)) return std::nullopt;
+        const std::string key = utf8_from_path(located->file);
+        if (auto bytes = kept(key, located->version)) {
+            return Found{located->file, located->version, std::move(bytes), type, state_file};
+        }
         FileRead read = read_whole_file(located->file);
         if (read.status != ReadStatus::ok) return std::nullopt;
         auto bytes = std::make_shared<const std::string>(std::move(read.bytes));
-        keep(*located, !state_file && located->version.size <= kLargestKept ? bytes : nullptr);
-        return Found{located->version, std::move(bytes), type, state_file};
+        if (!state_file && located->version.size <= kLargestKept) {
+            keep(key, located->version, bytes);
+        }
+        return Found{located->file, located->version, std::move(bytes), type, state_file};
     }
 
   private:
     struct Entry {
         FileVersion version;
-        std::shared_ptr<const std::string> bytes;  // null: read afresh each time
+        std::shared_ptr<const std::string> bytes;
     };
 
     struct Located {
-        fs::path file;
-        std::string key;
+        fs::path file;  // resolved
         FileVersion version;
     };
 
-    // The regular file a request path names, links not yet checked. Its version is taken before
-    // any read of its content: a change in between makes the next request with this version
-    // answer at once instead of holding back the new content.
+    // The regular file inside the site directory that a request path names. Its version is
+    // taken before any read of its content: a change in between makes the next request with
+    // this version answer at once instead of holding back the new content.
     std::optional<Located> locate(const std::string& request_path) const {
         const auto relative = site_relative(request_path);
         if (!relative) return std::nullopt;
-        Located located{root_ / *relative, utf8_from_path(*relative), {}};
-        located.version = version_of(located.file);
-        if (!located.version.regular) return std::nullopt;
-        return located;
-    }
-
-    // What is remembered of a file, as long as its version is unchanged.
-    std::optional<Entry> kept(const Located& located) {
-        std::lock_guard lock(mutex_);
-        const auto known = entries_.find(located.key);
-        if (known == entries_.end() || known->second.version != located.version) {
-            return std::nullopt;
-        }
-        return known->second;
-    }
-
-    void keep(const Located& located, std::shared_ptr<const std::string> bytes) {
-        std::lock_guard lock(mutex_);
-        entries_[located.key] = Entry{located.version, std::move(bytes)};
-    }
-
-    // Whether the file, links resolved, lies under the site directory.
-    bool inside(const fs::path& file) const {
         std::error_code error;
-        const fs::path resolved = fs::canonical(file, error);
-        return !error && lies_under(resolved, root_);
+        fs::path file = fs::canonical(root_ / *relative, error);
+        if (error || !lies_under(file, root_)) return std::nullopt;
+        const FileVersion version = version_of(file);
+        if (!version.regular) return std::nullopt;
+        return Located{std::move(file), version};
+    }
+
+    std::shared_ptr<const std::string> kept(const std::string& key, const FileVersion& version) {
+        std::lock_guard lock(mutex_);
+        const auto known = entries_.find(key);
+        if (known == entries_.end() || known->second.version != version) return nullptr;
+        return known->second.bytes;
+    }
+
+    void keep(const std::string& key, const FileVersion& version,
+              std::shared_ptr<const std::string> bytes) {
+        std::lock_guard lock(mutex_);
+        entries_[key] = Entry{version, std::move(bytes)};
     }
 
     const fs::path root_;
@@ -214,16 +215,88 @@ class SiteFiles {
     std::unordered_map<std::string, Entry> entries_;
 };
 
+// The library's server with connections served here: each accepted connection gets a thread
+// from `threads` or, beyond its capacity or when no thread can be made, an immediate 503.
+class SiteHttpServer final : public httplib::Server {
+  public:
+    explicit SiteHttpServer(size_t most_connections) : threads_(most_connections) {
+        new_task_queue = [this] { return new AcceptThreadTasks(threads_); };
+    }
+
+    // Lets the system queue a burst of connections instead of dropping them. Call after bind.
+    void widen_backlog() { ::listen(svr_sock_, kBacklog); }
+
+  private:
+    // The library hands each accepted connection over as a task; it is run at once, on the
+    // accept thread, where `process_and_close_socket` below gives it a thread or refuses it.
+    class AcceptThreadTasks : public httplib::TaskQueue {
+      public:
+        explicit AcceptThreadTasks(ConnectionThreads& threads) : threads_(threads) {}
+        void enqueue(std::function<void()> task) override { task(); }
+        void shutdown() override { threads_.wait_until_idle(); }
+
+      private:
+        ConnectionThreads& threads_;
+    };
+
+    bool process_and_close_socket(socket_t sock) override {
+        if (threads_.run([this, sock] { serve_connection(sock); })) return true;
+        ::send(sock, kBusyAnswer.data(), static_cast<int>(kBusyAnswer.size()), 0);
+        close_connection(sock);
+        return false;
+    }
+
+    void serve_connection(socket_t sock) {
+        ConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
+        for (size_t served = 1; served <= kMostRequestsPerConnection; ++served) {
+            if (!next_request_begins(stream)) break;
+            bool closed = false;
+            if (!process_request(stream, served == kMostRequestsPerConnection, closed, nullptr) ||
+                closed) {
+                break;
+            }
+        }
+        close_connection(sock);
+    }
+
+    // Waits for the connection's next request: false when the wait runs out or the server stops.
+    bool next_request_begins(const ConnectionStream& stream) const {
+        if (stream.has_buffered()) return true;
+        const auto patience =
+            threads_.running() * 2 > threads_.capacity() ? kKeepAliveWhenCrowded : kKeepAlive;
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (svr_sock_ != INVALID_SOCKET) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            if (socket_ready(stream.socket(), true, std::min(left, kStopCheckInterval))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ConnectionThreads threads_;
+};
+
 }  // namespace
 
 struct PageServer::Impl {
-    explicit Impl(const fs::path& directory, std::chrono::milliseconds hold)
-        : root(fs::canonical(directory)), files(root), longest_hold(hold) {}
+    Impl(const fs::path& directory, std::chrono::milliseconds hold, PageServerLimits limits)
+        : root(fs::canonical(directory)),
+          launcher_file(root / "launcher.html"),
+          files(root),
+          longest_hold(hold),
+          most_held(limits.held),
+          server(limits.connections) {}
 
     const fs::path root;
+    const fs::path launcher_file;
     SiteFiles files;
     const std::chrono::milliseconds longest_hold;
-    httplib::Server server;
+    const size_t most_held;
+    std::atomic<size_t> held_now = 0;
+    SiteHttpServer server;
     int port = -1;
     std::thread serve_loop;
     std::once_flag stopped;
@@ -247,48 +320,73 @@ struct PageServer::Impl {
         }
     }
 
-    void serve(const httplib::Request& request, httplib::Response& response) {
+    // Holds a `?wait=` request unless `most_held` are held already. Beyond that it is answered
+    // at once, as if its hold had run out: the page asks again at its own pace and so stays
+    // current even while others take every place.
+    void hold_within_limit(const std::string& request_path, const std::string& known) {
+        if (held_now.fetch_add(1) < most_held) hold(request_path, known);
+        --held_now;
+    }
+
+    // Answers the request; answers whether it served the launcher page.
+    bool serve(const httplib::Request& request, httplib::Response& response) {
         const bool held = request.has_param("wait");
-        if (held) hold(request.path, request.get_param_value("wait"));
+        if (held) hold_within_limit(request.path, request.get_param_value("wait"));
         const auto found = files.read(request.path);
         response.set_header("X-File-Version", found ? found->version.text() : "none");
         // Table state and dictionaries change while pages follow them: never answer from a cache.
         if (held || (found && found->state_file)) response.set_header("Cache-Control", "no-store");
         if (!found) {
             response.status = 404;
-            return;
+            return false;
         }
         response.status = 200;
         response.set_content(*found->bytes, found->type);
+        return found->file == launcher_file;
     }
 
-    void answer(const httplib::Request& request, httplib::Response& response) {
+    // Sets the status of a request that is not served; answers whether it is one.
+    bool refused(const httplib::Request& request, httplib::Response& response) const {
         if (request.method != "GET" && request.method != "HEAD") {
             response.status = 405;
             response.set_header("Allow", "GET, HEAD");
-            return;
+            return true;
         }
         // Another name for this address could be a page elsewhere rebinding its own name to us.
         const std::string host = request.get_header_value("Host");
         const std::string port_text = ":" + std::to_string(port);
         if (host != "127.0.0.1" + port_text && host != "localhost" + port_text) {
             response.status = 403;
-            return;
+            return true;
         }
-        serve(request, response);
+        // A browser marks what a page of another origin asks: such a page may not hold requests
+        // here or probe what the site directory holds. Another port of this address is the same
+        // site but still another origin, so only the program's own pages and direct requests
+        // (no mark, "same-origin", "none") are answered.
+        const std::string fetch_site = request.get_header_value("Sec-Fetch-Site");
+        if (!fetch_site.empty() && fetch_site != "same-origin" && fetch_site != "none") {
+            response.status = 403;
+            return true;
+        }
+        return false;
+    }
+
+    void answer(const httplib::Request& request, httplib::Response& response) {
+        const bool launcher = !refused(request, response) && serve(request, response);
+        response.set_header("Content-Security-Policy", launcher ? kLauncherPolicy : kPagePolicy);
+        response.set_header("X-Content-Type-Options", "nosniff");
     }
 };
 
-PageServer::PageServer(const fs::path& directory, std::chrono::milliseconds longest_hold)
-    : impl_(std::make_unique<Impl>(directory, longest_hold)) {
-    httplib::Server& server = impl_->server;
-    server.new_task_queue = [] { return new ThreadPerRequest; };
+PageServer::PageServer(const fs::path& directory, std::chrono::milliseconds longest_hold,
+                       PageServerLimits limits)
+    : impl_(std::make_unique<Impl>(directory, longest_hold, limits)) {
+    SiteHttpServer& server = impl_->server;
     server.set_tcp_nodelay(true);
-    // Stopping waits for connections that are kept open; a page that polls keeps its own alive.
-    server.set_keep_alive_timeout(1);
-    // A polling page reuses its connection instead of opening a new one (and a new thread)
-    // every few requests.
-    server.set_keep_alive_max_count(1000);
+    // What the answers announce of the connection's life; serve_connection keeps to it.
+    server.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(kKeepAlive).count());
+    server.set_keep_alive_max_count(kMostRequestsPerConnection);
     // Every request is answered here, before the library's routing (a pattern match per
     // request) and before any body is read.
     server.set_pre_routing_handler([impl = impl_.get()](const auto& request, auto& response) {
@@ -297,6 +395,7 @@ PageServer::PageServer(const fs::path& directory, std::chrono::milliseconds long
     });
     impl_->port = server.bind_to_any_port("127.0.0.1");
     if (impl_->port < 0) throw std::runtime_error("the page server cannot bind to 127.0.0.1");
+    server.widen_backlog();
     impl_->serve_loop = std::thread([&server] { server.listen_after_bind(); });
     // A stop that came before the loop runs would be lost and leave the loop running.
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -322,9 +421,9 @@ void PageServer::stop() {
     });
 }
 
-StaticServer start_static_server(const fs::path& directory,
-                                 std::chrono::milliseconds longest_hold) {
-    auto server = std::make_shared<PageServer>(directory, longest_hold);
+StaticServer start_static_server(const fs::path& directory, std::chrono::milliseconds longest_hold,
+                                 PageServerLimits limits) {
+    auto server = std::make_shared<PageServer>(directory, longest_hold, limits);
     return StaticServer{server->port(), server};
 }
 

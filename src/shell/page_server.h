@@ -1,15 +1,31 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
 namespace rr {
 
+// How much the page server takes on at once, so that a flood of connections or held requests
+// costs bounded threads and memory. A window needs a few connections while its page loads and
+// holds one or two requests while it follows files; the program opens at most a few windows
+// per screen. A connection beyond the limit waits up to 50 ms for a place, then is answered 503
+// (with `Retry-After: 1`) and closed; a held request beyond its limit is answered at once, as if its hold had run out.
+struct PageServerLimits {
+    // Connections served at once, each on a thread of its own.
+    size_t connections = 256;
+    // `?wait=` requests held at once; well below `connections`, so that held requests never
+    // take every thread and pages still load.
+    size_t held = 64;
+};
+
 // The loopback page server of the site directory: HTTP on 127.0.0.1 at a port the system picks,
 // each connection on a thread of its own, the serve loop on a background thread. It answers only
 // GET and HEAD, only for regular files that really lie under its directory (links leading out are
-// refused), and only to requests whose Host names its own address and port.
+// refused), only to requests whose Host names its own address and port, and none that a browser
+// marks as coming from a page of another origin. Every answer forbids content from elsewhere
+// (Content-Security-Policy) and guessing at content types (X-Content-Type-Options: nosniff).
 //
 // Every answer for a file carries the file's version in `X-File-Version` (from its modification
 // time, size and identity; "none" while there is no such file). A GET with `?wait=<version>` is
@@ -20,7 +36,8 @@ class PageServer {
   public:
     // Binds; throws on failure.
     explicit PageServer(const std::filesystem::path& directory,
-                        std::chrono::milliseconds longest_hold = std::chrono::seconds(25));
+                        std::chrono::milliseconds longest_hold = std::chrono::seconds(25),
+                        PageServerLimits limits = {});
     ~PageServer();
     PageServer(const PageServer&) = delete;
     PageServer& operator=(const PageServer&) = delete;
@@ -42,6 +59,7 @@ struct StaticServer {
 };
 
 StaticServer start_static_server(const std::filesystem::path& directory,
-                                 std::chrono::milliseconds longest_hold = std::chrono::seconds(25));
+                                 std::chrono::milliseconds longest_hold = std::chrono::seconds(25),
+                                 PageServerLimits limits = {});
 
 }  // namespace rr

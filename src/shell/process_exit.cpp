@@ -6,6 +6,8 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include "webview/error_box.h"
@@ -40,7 +42,11 @@ void show_error(const std::string& message) {
 }  // namespace
 
 void fatal_error(const std::string& message) {
-    // A windowed process may have no standard output; the write then fails quietly.
+    // A windowed process may have no standard output; the write then fails quietly. The bytes
+    // are the message's own on every platform: no CR is put before its line feeds on Windows.
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::fwrite(message.data(), 1, message.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

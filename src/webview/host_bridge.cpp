@@ -13,8 +13,8 @@ QString reply_text(const json& reply) {
 
 }  // namespace
 
-HostBridge::HostBridge(HostObject host, QObject* parent)
-    : QObject(parent), host_(std::move(host)) {}
+HostBridge::HostBridge(HostObject host, std::function<bool()> on_home_origin, QObject* parent)
+    : QObject(parent), host_(std::move(host)), on_home_origin_(std::move(on_home_origin)) {}
 
 QStringList HostBridge::operations() const {
     QStringList names;
@@ -23,6 +23,9 @@ QStringList HostBridge::operations() const {
 }
 
 QString HostBridge::invoke(const QString& operation, const QString& args_json) const {
+    if (!on_home_origin_()) {
+        return reply_text(json::object({{"error", "the page is not on its own origin"}}));
+    }
     json reply = json::object();
     try {
         const json args = parse_json_text(args_json.toStdString());

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "webview/host_object.h"
 
@@ -10,12 +11,14 @@ namespace rr {
 
 // The channel object behind a page's `window.host`: one slot that runs an operation by name.
 // Arguments and answers cross as JSON text so that member order, null and numbers survive.
+// It answers only while the page is on its home origin (`on_home_origin`); any other call is
+// refused without running.
 class HostBridge : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList operations READ operations CONSTANT)
 
   public:
-    HostBridge(HostObject host, QObject* parent);
+    HostBridge(HostObject host, std::function<bool()> on_home_origin, QObject* parent);
 
     QStringList operations() const;
 
@@ -24,6 +27,7 @@ class HostBridge : public QObject {
 
   private:
     HostObject host_;
+    std::function<bool()> on_home_origin_;
 };
 
 }  // namespace rr

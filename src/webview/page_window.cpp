@@ -1,22 +1,27 @@
 #include "webview/page_window.h"
 
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 
 namespace rr {
 
-namespace {
-
-bool same_origin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+bool same_origin(const QUrl& url, const QUrl& home) {
+    return url.scheme() == home.scheme() && url.host() == home.host() && url.port() == home.port();
 }
 
-}  // namespace
+bool stays_on_page(const QUrl& url, const QUrl& home) {
+    return url.scheme() == QStringLiteral("http") && same_origin(url, home);
+}
 
 OriginBoundPage::OriginBoundPage(const QUrl& home, QObject* parent)
-    : QWebEnginePage(parent), home_(home) {}
+    : QWebEnginePage(parent), home_(home) {
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty() && !stays_on_page(url, home_)) setUrl(home_);
+    });
+}
 
 bool OriginBoundPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-    return same_origin(url, home_);
+    return stays_on_page(url, home_);
 }
 
 PageWindow::PageWindow(std::function<void()> on_close) : on_close_(std::move(on_close)) {
@@ -34,19 +39,26 @@ void PageWindow::set_size(QSize size, bool resizable) {
 }
 
 void PageWindow::show_fullscreen() {
-    // A fixed size would keep the window from filling the screen.
+    // A fixed size would keep the window from filling the screen; it comes back when the window
+    // leaves full screen (changeEvent).
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     showFullScreen();
 }
 
 void PageWindow::toggle_fullscreen() {
-    if (!isFullScreen()) {
+    if (isFullScreen()) {
+        showNormal();
+    } else {
         show_fullscreen();
-        return;
     }
-    showNormal();
-    set_size(size_, resizable_);
+}
+
+void PageWindow::changeEvent(QEvent* event) {
+    QWebEngineView::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const auto before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (before.testFlag(Qt::WindowFullScreen) && !isFullScreen()) set_size(size_, resizable_);
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

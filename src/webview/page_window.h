@@ -7,11 +7,22 @@
 
 namespace rr {
 
-// A page that refuses every navigation away from its first URL's origin, so that content from
-// elsewhere never reaches a window whose page can call the host.
+// Whether `url` lies on the origin of `home`.
+bool same_origin(const QUrl& url, const QUrl& home);
+
+// Whether a page window whose page is `home` may show `url`: only over http, and only on home's
+// origin.
+bool stays_on_page(const QUrl& url, const QUrl& home);
+
+// A page that refuses every navigation `stays_on_page` does not allow (a link, a script, a
+// dropped file), in every frame, so that a window never shows content from elsewhere. The engine
+// commits a few navigations without asking (to about:blank); a page that ends up elsewhere so
+// loads its home page again.
 class OriginBoundPage : public QWebEnginePage {
   public:
     OriginBoundPage(const QUrl& home, QObject* parent);
+
+    const QUrl& home() const { return home_; }
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -26,12 +37,14 @@ class PageWindow : public QWebEngineView {
   public:
     explicit PageWindow(std::function<void()> on_close);
 
-    // The windowed size; a window that is not resizable keeps exactly this size when windowed.
+    // The windowed size; a window that is not resizable keeps exactly this size whenever it is
+    // not full screen, however it left full screen (its own key, the system's snap shortcuts).
     void set_size(QSize size, bool resizable);
     void show_fullscreen();
     void toggle_fullscreen();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:

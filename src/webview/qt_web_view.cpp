@@ -59,28 +59,26 @@ auto on_gui_thread(Work work) -> decltype(work()) {
     }
 }
 
-// A file inside the site directory becomes its URL on the page server; any other file is
-// loaded from disk.
-QUrl url_for_file(const std::filesystem::path& file, const std::optional<SiteOrigin>& site) {
+// A file inside the site directory becomes its URL on the page server. No other file can be
+// shown: page windows show nothing but the page server's pages.
+QUrl url_for_file(const std::filesystem::path& file, const SiteOrigin& site) {
     const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
-    if (site) {
-        const std::filesystem::path site_dir =
-            std::filesystem::absolute(site->site_dir).lexically_normal();
-        const std::filesystem::path relative = absolute.lexically_relative(site_dir);
-        if (!relative.empty() && *relative.begin() != "..") {
-            QUrl url(QString::fromStdString(site->origin));
-            const std::u8string generic = relative.generic_u8string();
-            url.setPath(QStringLiteral("/") +
-                            QString::fromUtf8(reinterpret_cast<const char*>(generic.data()),
-                                              static_cast<qsizetype>(generic.size())),
-                        QUrl::DecodedMode);
-            return url;
-        }
+    const std::filesystem::path site_dir =
+        std::filesystem::absolute(site.site_dir).lexically_normal();
+    const std::filesystem::path relative = absolute.lexically_relative(site_dir);
+    if (relative.empty() || *relative.begin() == "..") {
+        throw std::runtime_error("not a file of the site directory: " + utf8_from_path(absolute));
     }
-    return QUrl::fromLocalFile(QString::fromStdString(utf8_from_path(absolute)));
+    QUrl url(QString::fromStdString(site.origin));
+    const std::u8string generic = relative.generic_u8string();
+    url.setPath(
+        QStringLiteral("/") + QString::fromUtf8(reinterpret_cast<const char*>(generic.data()),
+                                                static_cast<qsizetype>(generic.size())),
+        QUrl::DecodedMode);
+    return url;
 }
 
-QUrl url_for(const PageLocation& location, const std::optional<SiteOrigin>& site) {
+QUrl url_for(const PageLocation& location, const SiteOrigin& site) {
     if (const auto* url = std::get_if<PageUrl>(&location)) {
         return QUrl(QString::fromStdString(url->text));
     }
@@ -94,10 +92,12 @@ QScreen* screen_at(int index) {
     return all.at(index);
 }
 
-void attach_host(PageWindow& view, const HostObject& host) {
-    auto* channel = new QWebChannel(view.page());
-    channel->registerObject(QString::fromUtf8(kHostChannelName), new HostBridge(host, channel));
-    view.page()->setWebChannel(channel);
+void attach_host(OriginBoundPage& page, const HostObject& host) {
+    auto* channel = new QWebChannel(&page);
+    auto on_home_origin = [&page] { return same_origin(page.url(), page.home()); };
+    channel->registerObject(QString::fromUtf8(kHostChannelName),
+                            new HostBridge(host, on_home_origin, channel));
+    page.setWebChannel(channel);
 
     QWebEngineScript script;
     script.setName(QStringLiteral("host-bridge"));
@@ -105,13 +105,13 @@ void attach_host(PageWindow& view, const HostObject& host) {
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    view.page()->scripts().insert(script);
+    page.scripts().insert(script);
 }
 
 }  // namespace
 
 struct QtWebView::Impl {
-    std::optional<SiteOrigin> site;
+    SiteOrigin site;
     // The program reads no command line: Qt sees its name only, so options such as -platform,
     // -reverse or engine switches given to the program change nothing. Qt keeps both for the
     // application's lifetime.
@@ -157,13 +157,12 @@ struct QtWebView::Impl {
             std::lock_guard lock(mutex);
             id = next_id++;
         }
-        auto* view = new PageWindow([this, id] { closed(id); });
         const QUrl url = url_for(options.location, site);
-        QWebEnginePage* page =
-            options.host ? new OriginBoundPage(url, view) : new QWebEnginePage(view);
+        auto* view = new PageWindow([this, id] { closed(id); });
+        auto* page = new OriginBoundPage(url, view);
         view->setPage(page);
         QObject::connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
-        if (options.host) attach_host(*view, *options.host);
+        if (options.host) attach_host(*page, *options.host);
 
         Qt::WindowFlags flags = Qt::Window;
         if (!options.frame) flags |= Qt::FramelessWindowHint;
@@ -188,7 +187,7 @@ struct QtWebView::Impl {
     }
 };
 
-QtWebView::QtWebView(std::optional<SiteOrigin> site) : impl_(std::make_unique<Impl>()) {
+QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     impl_->site = std::move(site);
     // Nothing is logged unless a developer asks for it: QT_LOGGING_RULES and QT_LOGGING_CONF
     // override these rules for the categories they name.
@@ -231,6 +230,15 @@ void QtWebView::on_closed(WindowId window, std::function<void()> handler) {
 
 void QtWebView::toggle_fullscreen(WindowId window) {
     on_gui_thread([&] { impl_->window(window).toggle_fullscreen(); });
+}
+
+void QtWebView::bring_to_front(WindowId window) {
+    on_gui_thread([&] {
+        PageWindow& view = impl_->window(window);
+        if (view.isMinimized()) view.showNormal();
+        view.raise();
+        view.activateWindow();
+    });
 }
 
 void QtWebView::run(const std::optional<std::filesystem::path>& icon) {

@@ -20,7 +20,7 @@ struct SiteOrigin {
 // the Qt application object.
 class QtWebView final : public WebView {
   public:
-    explicit QtWebView(std::optional<SiteOrigin> site);
+    explicit QtWebView(SiteOrigin site);
     ~QtWebView() override;
 
     std::vector<ScreenGeometry> screens() override;
@@ -29,6 +29,7 @@ class QtWebView final : public WebView {
     void run_script(WindowId window, const std::string& script) override;
     void on_closed(WindowId window, std::function<void()> handler) override;
     void toggle_fullscreen(WindowId window) override;
+    void bring_to_front(WindowId window) override;
     void run(const std::optional<std::filesystem::path>& icon) override;
 
   private:

@@ -73,6 +73,9 @@ class WebView {
 
     virtual void toggle_fullscreen(WindowId window) = 0;
 
+    // Shows the window (restored if minimised) above the others and gives it the focus.
+    virtual void bring_to_front(WindowId window) = 0;
+
     // Runs the event loop with an optional application icon; returns when the toolkit ends it.
     // Call on the thread that created the toolkit.
     virtual void run(const std::optional<std::filesystem::path>& icon) = 0;

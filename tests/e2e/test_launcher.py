@@ -7,8 +7,11 @@ import unittest
 from rr_e2e import Installation, wait_for
 
 BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
-FIXTURE = open(os.path.join(os.path.dirname(__file__), "fixtures", "page.html")).read()
-PAGES = {name: FIXTURE for name in ("user.html", "monitor.html", "edittranslate.html")}
+FIXTURES = os.path.join(os.path.dirname(__file__), "fixtures")
+FIXTURE = open(os.path.join(FIXTURES, "page.html")).read()
+# Pages carry no inline script: the page server's policy allows only files of the site.
+PAGES = dict({name: FIXTURE for name in ("user.html", "monitor.html", "edittranslate.html")},
+             **{"js/fixture-page.js": open(os.path.join(FIXTURES, "page.js")).read()})
 
 KEY = '#channel-%d .app-btn[data-file="%s"]'
 LAMPS_AND_KEYS = """[0, 1].map(function (s) {

@@ -65,6 +65,11 @@ class FakeWebView : public rr::WebView {
         toggled.push_back(window);
     }
 
+    void bring_to_front(rr::WindowId window) override {
+        std::lock_guard lock(mutex_);
+        log.push_back("front " + std::to_string(window));
+    }
+
     void run(const std::optional<std::filesystem::path>&) override {}
 
     // Adds an entry to the log of destroys and shutdown steps, from any thread.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -444,5 +448,227 @@ TEST_F(PageServerTest, HeldRequestsStayInsideTheSiteDirectory) {
         EXPECT_EQ(reply.find("secret"), std::string::npos);
     }
 }
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string header(const std::string& reply, const std::string& name) {
+    const std::string line = "\r\n" + name + ": ";
+    const size_t start = reply.find(line);
+    if (start == std::string::npos) return {};
+    const size_t from = start + line.size();
+    return reply.substr(from, reply.find("\r\n", from) - from);
+}
+
+TEST_F(PageServerTest, EveryAnswerForbidsContentFromElsewhere) {
+    // Pages get only their own origin; the launcher document carries its script and style inline.
+    struct Case {
+        const char* target;
+        const char* status;
+        bool inline_code;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"/launcher.html", "HTTP/1.1 200", true},
+             {"/js/page.js", "HTTP/1.1 200", false},
+             {"/velmoran.json", "HTTP/1.1 200", false},
+             {"/missing.html", "HTTP/1.1 404", false},
+         }) {
+        SCOPED_TRACE(c.target);
+        const std::string reply = request("GET", c.target);
+        EXPECT_EQ(status(reply), c.status);
+        EXPECT_EQ(header(reply, "X-Content-Type-Options"), "nosniff");
+        const std::string policy = header(reply, "Content-Security-Policy");
+        EXPECT_TRUE(policy.starts_with("default-src 'self';")) << policy;
+        EXPECT_EQ(policy.find("unsafe-inline") != std::string::npos, c.inline_code) << policy;
+        EXPECT_EQ(policy.find("http"), std::string::npos) << policy;
+        EXPECT_EQ(policy.find('*'), std::string::npos) << policy;
+        // One policy only: a second one would be enforced as well.
+        EXPECT_EQ(reply.find("Content-Security-Policy", reply.find("Content-Security-Policy") + 1),
+                  std::string::npos);
+    }
+}
+
+TEST_F(PageServerTest, RequestsFromPagesOfOtherOriginsAreRefused) {
+    // What a browser marks as asked by a page elsewhere (another port of this address is the same
+    // site, yet another origin) gets nothing, held requests included.
+    const std::string current = version(request("GET", "/velmoran.json"));
+    struct Case {
+        const char* fetch_site;
+        const char* status;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"cross-site", "HTTP/1.1 403"},
+                                                     {"same-site", "HTTP/1.1 403"},
+                                                     {"same-origin", "HTTP/1.1 200"},
+                                                     {"none", "HTTP/1.1 200"}}) {
+        for (const std::string& target :
+             {std::string("/launcher.html"), "/velmoran.json?wait=" + current}) {
+            SCOPED_TRACE(std::string(c.fetch_site) + " " + target);
+            const auto asked = std::chrono::steady_clock::now();
+            const rr::StaticServer short_hold = rr::start_static_server(site_, 300ms);
+            const std::string reply = exchange("127.0.0.1", short_hold.port,
+                                               "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                                   std::to_string(short_hold.port) +
+                                                   "\r\nSec-Fetch-Site: " + c.fetch_site +
+                                                   "\r\nConnection: close\r\n\r\n")
+                                          .value_or("");
+            EXPECT_EQ(status(reply), c.status);
+            if (std::string(c.status) == "HTTP/1.1 403") {
+                EXPECT_EQ(body(reply), "");
+                EXPECT_EQ(header(reply, "X-File-Version"), "");
+                EXPECT_LT(std::chrono::steady_clock::now() - asked, 250ms);
+            }
+        }
+    }
+}
+
+TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
+    const rr::StaticServer limited = rr::start_static_server(site_, 25s, {16, 2});
+    const auto ask = [&](const std::string& target) {
+        return exchange("127.0.0.1", limited.port,
+                        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                            std::to_string(limited.port) + "\r\nConnection: close\r\n\r\n")
+            .value_or("");
+    };
+    const std::string current = version(ask("/velmoran.json"));
+    const std::string target = "/velmoran.json?wait=" + current;
+    std::vector<std::future<std::string>> held;
+    for (int i = 0; i < 2; ++i) held.push_back(std::async(std::launch::async, ask, target));
+    ASSERT_EQ(held.back().wait_for(300ms), std::future_status::timeout);
+
+    // The third gets the file as it is, as if its hold had run out: the page asks again.
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string at_once = ask(target);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    EXPECT_EQ(status(at_once), "HTTP/1.1 200");
+    EXPECT_EQ(body(at_once), "{}");
+    EXPECT_EQ(version(at_once), current);
+    EXPECT_EQ(header(at_once, "Cache-Control"), "no-store");
+
+    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "[1]"));
+    for (auto& each : held) {
+        ASSERT_EQ(each.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(body(each.get()), "[1]");
+    }
+    // Their places are free again.
+    const std::string next = "/velmoran.json?wait=" + version(ask("/velmoran.json"));
+    std::future<std::string> again = std::async(std::launch::async, ask, next);
+    EXPECT_EQ(again.wait_for(300ms), std::future_status::timeout);
+    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "[2]"));
+    EXPECT_EQ(body(again.get()), "[2]");
+}
+
+TEST_F(PageServerTest, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
+    const rr::StaticServer limited = rr::start_static_server(site_, 25s, {8, 2});
+    // Eight slow clients take every connection thread until their read times out.
+    std::vector<Socket> slow;
+    for (int i = 0; i < 8; ++i) {
+        const Socket sock = connect_to("127.0.0.1", limited.port);
+        ASSERT_NE(sock, kNoSocket);
+        send_all(sock, "GET /launcher.html HTTP/1.1\r\nHost: 127.0");
+        slow.push_back(sock);
+    }
+    std::this_thread::sleep_for(200ms);
+    const std::string good =
+        "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(limited.port) +
+        "\r\nConnection: close\r\n\r\n";
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string refused = exchange("127.0.0.1", limited.port, good).value_or("");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    // Refused before the request was read: a 503, or a reset when the request arrived first.
+    EXPECT_FALSE(refused.starts_with("HTTP/1.1 200")) << refused;
+    if (!refused.empty()) {
+        EXPECT_EQ(status(refused), "HTTP/1.1 503");
+    }
+
+    for (const Socket sock : slow) close_socket(sock);
+    std::string served;
+    for (int attempt = 0; attempt < 50 && !served.starts_with("HTTP/1.1 200"); ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        served = exchange("127.0.0.1", limited.port, good).value_or("");
+    }
+    EXPECT_EQ(status(served), "HTTP/1.1 200");
+}
+
+// Links and the process's own counts of memory, threads and open files, read the Linux way.
+#ifndef _WIN32
+// Resident memory of this process in bytes.
+size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(PageServerTest, ManySpellingsOfOnePageAreKeptOnce) {
+    // A page of 1 MB (the largest kept in memory) reached by 100 names: kept once, not per name.
+    write(site_ / "big.html", std::string(1 << 20, 'p'));
+    for (int i = 0; i < 100; ++i) {
+        std::filesystem::create_symlink(site_ / "big.html",
+                                        site_ / ("name" + std::to_string(i) + ".html"));
+    }
+    request("GET", "/big.html");
+    const size_t before = resident_bytes();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(status(request("GET", "/name" + std::to_string(i) + ".html")), "HTTP/1.1 200");
+    }
+    EXPECT_LT(resident_bytes() - std::min(before, resident_bytes()), size_t{30} << 20);
+}
+
+// Threads of this process.
+size_t thread_count() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                             std::filesystem::directory_iterator()));
+}
+
+TEST_F(PageServerTest, AFloodOfHeldRequestsAndConnectionsCostsBoundedThreads) {
+    // 2,000 held requests and 2,000 connections that send nothing, all opened at once; both
+    // ends of each lie in this process.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 10000) GTEST_SKIP() << "needs 10,000 open files";
+    const rr::PageServerLimits limits;
+    const std::string held_request =
+        "GET /velmoran.json?wait=" + version(request("GET", "/velmoran.json")) + " HTTP/1.1\r\n" +
+        host_line() + "\r\nConnection: close\r\n\r\n";
+    const size_t threads_before = thread_count();
+    std::vector<Socket> flood;
+    for (int i = 0; i < 2000; ++i) {
+        const Socket held = connect_to("127.0.0.1", server_.port);
+        const Socket idle = connect_to("127.0.0.1", server_.port);
+        ASSERT_NE(held, kNoSocket);
+        ASSERT_NE(idle, kNoSocket);
+        send_all(held, held_request);
+        flood.push_back(held);
+        flood.push_back(idle);
+    }
+    // Pages are still served, and the server holds no more threads than its limit.
+    const auto asked = std::chrono::steady_clock::now();
+    expect_still_serving();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    EXPECT_LE(thread_count(), threads_before + limits.connections);
+
+    // Every held request gets an answer: the ones held when the file changes, the ones beyond
+    // the limit at once; connections beyond the limit are refused at once.
+    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"after\": 1}"));
+    size_t answered = 0;
+    for (size_t i = 0; i < flood.size(); i += 2) {
+        const std::string reply = read_until_closed(flood[i], std::chrono::seconds(10));
+        if (reply.starts_with("HTTP/1.1 200")) {
+            ++answered;
+        } else {
+            EXPECT_TRUE(reply.empty() || reply.starts_with("HTTP/1.1 503")) << reply;
+        }
+    }
+    for (const Socket sock : flood) close_socket(sock);
+    EXPECT_GT(answered, 0u);
+    expect_still_serving();
+}
+#endif
 
 }  // namespace

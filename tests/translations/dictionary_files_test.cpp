@@ -186,9 +186,9 @@ TEST_F(DictionaryFiles, FileThatDoesNotLoadAndCannotBeKeptAsideIsNotReplaced) {
                          .count();
     for (auto second = now; second < now + 3; ++second) {
         for (int n = 0; n < 100; ++n) {
-            write_file("arabic.json.corrupt-" + std::to_string(second) +
-                           (n ? "-" + std::to_string(n) : ""),
-                       "");
+            std::string name = "arabic.json.corrupt-" + std::to_string(second);
+            if (n) name += '-' + std::to_string(n);
+            write_file(name, "");
         }
     }
     EXPECT_FALSE(save_translations_file(languages(), "arabic", {{"title", "عنوان"}}));

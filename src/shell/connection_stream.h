@@ -1,0 +1,47 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace rr {
+
+// Waits until the socket can be read (`for_reading`) or written, at most `patience`. False on
+// time out or error.
+bool socket_ready(socket_t sock, bool for_reading, std::chrono::milliseconds patience);
+
+// One accepted connection as the HTTP library reads requests from it and writes answers to it:
+// reads are buffered (the library reads header lines byte by byte) and every read or write
+// gives up after its timeout.
+class ConnectionStream final : public httplib::Stream {
+  public:
+    ConnectionStream(socket_t sock, std::chrono::milliseconds read_timeout,
+                     std::chrono::milliseconds write_timeout);
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return sock_; }
+
+    // Whether bytes already read wait in the buffer: the next request has begun.
+    bool has_buffered() const { return start_ < end_; }
+
+  private:
+    const socket_t sock_;
+    const std::chrono::milliseconds read_timeout_;
+    const std::chrono::milliseconds write_timeout_;
+    std::array<char, 4096> buffer_{};
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
+// Ends a connection: no more sending or receiving, then the socket is closed.
+void close_connection(socket_t sock);
+
+}  // namespace rr

@@ -1,0 +1,55 @@
+#include "shell/connection_threads.h"
+
+#include <exception>
+
+namespace rr {
+
+ConnectionThreads::ConnectionThreads(std::size_t capacity, std::chrono::milliseconds patience,
+                                     ThreadStarter start)
+    : capacity_(capacity), patience_(patience), start_(std::move(start)) {}
+
+bool ConnectionThreads::run(std::function<void()> serve) {
+    {
+        std::unique_lock lock(mutex_);
+        if (!idle_.wait_for(lock, patience_, [this] { return running_ < capacity_; })) return false;
+        ++running_;
+    }
+    try {
+        start_([this, serve = std::move(serve)]() mutable {
+            try {
+                serve();
+            } catch (...) {
+                // A connection's failure ends that connection only.
+            }
+            serve = nullptr;
+            finished();
+        });
+    } catch (...) {
+        // No thread (out of memory or of threads): the connection is refused, the server goes on.
+        finished();
+        return false;
+    }
+    return true;
+}
+
+std::size_t ConnectionThreads::running() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+void ConnectionThreads::wait_until_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return running_ == 0; });
+}
+
+void ConnectionThreads::start_detached(std::function<void()> work) {
+    std::thread(std::move(work)).detach();
+}
+
+void ConnectionThreads::finished() {
+    std::lock_guard lock(mutex_);
+    --running_;
+    idle_.notify_all();
+}
+
+}  // namespace rr
