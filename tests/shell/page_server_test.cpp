@@ -45,6 +45,18 @@ std::string read_until_closed(Socket sock, std::chrono::seconds patience) {
     return reply;
 }
 
+// Connections that send half a request and then nothing.
+std::vector<Socket> slow_clients(int port, int count) {
+    std::vector<Socket> slow;
+    for (int i = 0; i < count; ++i) {
+        const Socket sock = connect_to("127.0.0.1", port);
+        EXPECT_NE(sock, kNoSocket);
+        send_all(sock, "GET /launcher.html HTTP/1.1\r\nHost: 127.0");
+        slow.push_back(sock);
+    }
+    return slow;
+}
+
 class PageServerTest : public testing::Test {
   protected:
     PageServerTest() {
@@ -269,13 +281,7 @@ TEST_F(PageServerTest, BodyAnnouncedOnGetIsNeverRead) {
 
 TEST_F(PageServerTest, SlowClientsTimeOutWithoutBlockingOthers) {
     // Slowloris: many connections that send half a request and then nothing.
-    std::vector<Socket> slow;
-    for (int i = 0; i < 50; ++i) {
-        const Socket sock = connect_to("127.0.0.1", server_.port);
-        ASSERT_NE(sock, kNoSocket);
-        send_all(sock, "GET /launcher.html HTTP/1.1\r\nHost: 127.0");
-        slow.push_back(sock);
-    }
+    const std::vector<Socket> slow = slow_clients(server_.port, 50);
     // Others are served meanwhile.
     const auto asked = std::chrono::steady_clock::now();
     expect_still_serving();
@@ -563,13 +569,7 @@ TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
 TEST_F(PageServerTest, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
     const rr::StaticServer limited = rr::start_static_server(site_, 25s, {8, 2});
     // Eight slow clients take every connection thread until their read times out.
-    std::vector<Socket> slow;
-    for (int i = 0; i < 8; ++i) {
-        const Socket sock = connect_to("127.0.0.1", limited.port);
-        ASSERT_NE(sock, kNoSocket);
-        send_all(sock, "GET /launcher.html HTTP/1.1\r\nHost: 127.0");
-        slow.push_back(sock);
-    }
+    const std::vector<Socket> slow = slow_clients(limited.port, 8);
     std::this_thread::sleep_for(200ms);
     const std::string good =
         "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(limited.port) +
