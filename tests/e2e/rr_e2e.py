@@ -41,7 +41,9 @@ import urllib.request
 
 import websocket
 
-TIMEOUT = 20.0
+# How long a wait may last: a ceiling for shared, heavily loaded machines, where an engine
+# process can take many seconds to start; a working program answers far sooner.
+TIMEOUT = 40.0
 
 
 def free_port():
