@@ -3,6 +3,7 @@
 
 #include "storage/safe_file.h"
 #include "table/table_file.h"
+#include "table/table_journal.h"
 #include "table/user_api.h"
 #include "temp_dir.h"
 
@@ -45,5 +46,15 @@ void get_initial_data(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(api.get_initial_data());
 }
 BENCHMARK(get_initial_data)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What the journal adds to each changing operation: one round entry appended and flushed to disk.
+void journal_record(benchmark::State& state) {
+    FullTable table;
+    rr::TableJournal journal(table.paths.json_file.parent_path() / "journal");
+    const rr::json change = {
+        {"change", "round"}, {"number", 17}, {"token", "50,000"}, {"timestamp", 1765000000}};
+    for (auto _ : state) journal.record(change, 1);
+}
+BENCHMARK(journal_record)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -43,12 +43,13 @@
   // next question; while the server answers that there is no such file to read (404), it gets
   // null, once. Such a file is waited for the same way; after a failed request or an answer
   // without a version it waits `retryMs` before asking again. Questions start at least
-  // `minGapMs` apart, so a burst of saves costs a bounded number of redraws.
-  async function followFile(url, onText, { fetchFile, sleep, now, retryMs = 500, minGapMs = 0 }) {
+  // `minGapMs` apart, so a burst of saves costs a bounded number of redraws. Following ends,
+  // without another call of `onText`, once `stopped()` answers true.
+  async function followFile(url, onText, { fetchFile, sleep, now, retryMs = 500, minGapMs = 0, stopped = () => false }) {
     let version = null;
     let lastText;
     let askedAt = -Infinity;
-    for (;;) {
+    while (!stopped()) {
       const early = askedAt + minGapMs - now();
       if (early > 0) await sleep(early);
       askedAt = now();
@@ -57,6 +58,7 @@
         const response = await fetchFile(version === null ? url : `${url}?wait=${encodeURIComponent(version)}`);
         const next = response.headers.get('X-File-Version');
         const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
+        if (stopped()) return;
         if (text !== lastText) {
           lastText = text;
           await onText(text);
@@ -72,13 +74,14 @@
     }
   }
 
-  // Follows a site file with the browser's fetch and clock.
-  function followSiteFile(url, onText) {
+  // Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
+  function followSiteFile(url, onText, stopped = () => false) {
     return followFile(url, onText, {
       fetchFile: fetchWithLimit,
       sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       now: () => performance.now(),
       minGapMs: MIN_FOLLOW_GAP_MS,
+      stopped,
     });
   }
 

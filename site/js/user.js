@@ -216,6 +216,7 @@
       drawLevel();
       drawHistory();
     }
+    rrJournalView.redraw();
   }
 
   // The page server has no table file to answer. The host's load makes a missing one again
@@ -250,6 +251,11 @@
     drawLanguageOptions();
     takeLanguage(data, await loadPageDict(data.user_language));
     followSiteFile('velmoran.json', onTableFile);
+    rrJournalView.start({
+      text,
+      levelText: (level) => text(levelTextKey(level)),
+      redNumbers: () => view.data?.red_numbers ?? RED_NUMBERS,
+    });
   }
 
   function showRoundError(message, field) {

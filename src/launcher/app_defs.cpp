@@ -9,27 +9,34 @@ namespace rr {
 
 namespace {
 
-// A new API object of class `Api`, offered to its window's page by operation name.
+// Offers an API object to its window's page by operation name.
 template <typename Api>
-std::optional<HostObject> host_of(const AppPaths& paths) {
-    auto api = std::make_shared<Api>(paths);
+HostObject offer(std::shared_ptr<Api> api) {
     return HostObject{Api::operation_names(),
                       [api](const std::string& operation, const json& args) {
                           return api->call(operation, args);
                       }};
 }
 
-std::optional<HostObject> no_host(const AppPaths&) {
+std::optional<HostObject> editor_host(const AppPaths& paths, int) {
+    return offer(std::make_shared<EditTranslateApi>(paths));
+}
+
+// The console's changes are journalled under its screen, counted from 1 as people count them.
+std::optional<HostObject> console_host(const AppPaths& paths, int screen_index) {
+    return offer(std::make_shared<UserApi>(paths, screen_index + 1));
+}
+
+std::optional<HostObject> no_host(const AppPaths&, int) {
     return std::nullopt;
 }
 
 }  // namespace
 
 const std::vector<AppDef> APP_DEFS = {
-    {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800,
-     host_of<EditTranslateApi>},
+    {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800, editor_host},
     {"monitor", "Monitor", "monitor.html", 1280, 720, no_host},
-    {"user", "admin", "user.html", 1280, 720, host_of<UserApi>},
+    {"user", "admin", "user.html", 1280, 720, console_host},
 };
 
 }  // namespace rr

@@ -17,8 +17,9 @@ struct AppDef {
     std::string page;  // resource name of the page file
     int width = 0;
     int height = 0;
-    // Makes a fresh host object for a new window; none for a page that is given no API.
-    std::function<std::optional<HostObject>(const AppPaths&)> make_host;
+    // Makes a fresh host object for a new window on the screen with the given index; none for a
+    // page that is given no API.
+    std::function<std::optional<HostObject>(const AppPaths&, int screen_index)> make_host;
 };
 
 // The page kinds the launcher can open.

@@ -126,7 +126,7 @@ std::string LauncherApi::toggle_window(const std::string& file, long long screen
         options.fullscreen = true;
         options.resizable = false;
         options.screen = static_cast<int>(screen_index);
-        options.host = def->make_host(paths_);
+        options.host = def->make_host(paths_, static_cast<int>(screen_index));
         window = web_view_.create_window(options);
     } catch (...) {
         return "unavailable";

@@ -29,10 +29,11 @@ namespace {
 // Replaces content that is not a table by the defaults, keeping the old bytes aside. When they
 // cannot be kept aside they are not overwritten either.
 TableLoad replace_with_defaults(const std::filesystem::path& json_file) {
-    if (!keep_aside(json_file)) return {get_default_data(), false};
+    auto kept = keep_aside(json_file);
+    if (!kept) return {get_default_data(), false, std::nullopt};
     json defaults = get_default_data();
     write_json_data(json_file, defaults);
-    return {std::move(defaults), true};
+    return {std::move(defaults), true, std::move(kept)};
 }
 
 }  // namespace
@@ -42,9 +43,9 @@ TableLoad read_json_data(const std::filesystem::path& json_file) {
     if (file.status == ReadStatus::missing) {
         json defaults = get_default_data();
         write_json_data(json_file, defaults);
-        return {std::move(defaults), true};
+        return {std::move(defaults), true, std::nullopt};
     }
-    if (file.status == ReadStatus::unreadable) return {get_default_data(), false};
+    if (file.status == ReadStatus::unreadable) return {get_default_data(), false, std::nullopt};
 
     json data;
     try {
@@ -64,7 +65,7 @@ TableLoad read_json_data(const std::filesystem::path& json_file) {
         history.erase(history.begin() + MAX_HISTORY_RECORDS, history.end());
         write_json_data(json_file, data);
     }
-    return {std::move(data), true};
+    return {std::move(data), true, std::nullopt};
 }
 
 std::mutex& table_file_mutex() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "storage/json_text.h"
@@ -19,6 +20,8 @@ struct TableLoad {
     // False when the file exists but could not be read now: `data` are then the defaults and the
     // file was left untouched, so the caller must not save over it.
     bool readable = true;
+    // Where unparseable or foreign content was kept aside by this load, if it was.
+    std::optional<std::filesystem::path> kept_aside;
 };
 
 // Loads the table state, repairing what it finds: a missing file or one whose content is not a

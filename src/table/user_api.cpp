@@ -7,6 +7,7 @@
 #include "storage/text_cleaning.h"
 #include "table/console_labels.h"
 #include "table/table_file.h"
+#include "table/table_journal.h"
 #include "table/whole_number.h"
 #include "translations/dictionary_files.h"
 #include "translations/language_catalogue.h"
@@ -29,19 +30,32 @@ class OperationFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Runs one load, change and save of the table file under the table lock. `change` edits the
-// loaded state and answers the success reply. A file that could not be read, or a save that
-// failed, turns into an error reply, so the croupier never sees success for a change not made.
+// Writes to the journal that a load kept the table file aside.
+void journal_kept_aside(const TableLoad& load, const AppPaths& paths, std::optional<int> screen) {
+    if (load.kept_aside)
+        TableJournal::of(paths.json_file)
+            .record(json{{"change", "kept_aside"}, {"file", load.kept_aside->filename().string()}},
+                    screen);
+}
+
+// Runs one load, change and save of the table file under the table lock, then journals the
+// change. `change` edits the loaded state, describes the change in its journal entry and
+// answers the success reply. A file that could not be read, or a save that failed, turns into
+// an error reply, so the croupier never sees success for a change not made. The journal never
+// changes the reply: an entry it cannot take waits and the console shows that.
 template <typename Change>
-json change_table(const AppPaths& paths, Change&& change) {
+json change_table(const AppPaths& paths, std::optional<int> screen, Change&& change) {
     std::lock_guard lock(table_file_mutex());
     TableLoad load = read_json_data(paths.json_file);
+    journal_kept_aside(load, paths, screen);
     if (!load.readable)
         throw OperationFailure("The table data file could not be read; nothing was changed.");
-    json reply = change(load.data);
+    json entry = json::object();
+    json reply = change(load.data, entry);
     std::string why;
     if (!write_json_data(paths.json_file, load.data, &why))
         throw OperationFailure("The table data file could not be saved: " + why);
+    TableJournal::of(paths.json_file).record(entry, screen);
     return reply;
 }
 
@@ -74,8 +88,9 @@ std::string language_argument(const json& value) {
 
 }  // namespace
 
-UserApi::UserApi(const AppPaths& paths)
+UserApi::UserApi(const AppPaths& paths, std::optional<int> screen)
     : paths_(paths),
+      screen_(screen),
       operations_({
           {"get_initial_data", 0, 0, [this](const json&) { return get_initial_data(); }},
           {"submit_spin", 1, 1,
@@ -88,11 +103,14 @@ UserApi::UserApi(const AppPaths& paths)
           {"save_message", 1, 0, [this](const json& a) { return save_message(a[0]); }},
           {"update_table_settings", 2, 0,
            [this](const json& a) { return update_table_settings(a[0], a[1]); }},
+          {"journal_days", 0, 0, [this](const json&) { return journal_days(); }},
+          {"journal_health", 0, 0, [this](const json&) { return journal_health(); }},
       }) {}
 
 std::vector<std::string> UserApi::operation_names() {
-    return {"get_initial_data", "submit_spin",  "clear_history",        "delete_spin",
-            "set_level",        "save_message", "update_table_settings"};
+    return {"get_initial_data",      "submit_spin",  "clear_history",
+            "delete_spin",           "set_level",    "save_message",
+            "update_table_settings", "journal_days", "journal_health"};
 }
 
 json UserApi::call(const std::string& operation, const json& args) const {
@@ -104,6 +122,7 @@ json UserApi::get_initial_data() const {
     {
         std::lock_guard lock(table_file_mutex());
         load = read_json_data(paths_.json_file);
+        journal_kept_aside(load, paths_, screen_);
     }
     const json& state = load.data;
 
@@ -140,10 +159,12 @@ json UserApi::submit_spin(const json& number, const json& token) const {
         const int64_t winning = to_whole_number(number);
         std::string cleaned = sanitize_string(token);
         if (cleaned.empty()) cleaned = "0";
-        return change_table(paths_, [&](json& state) {
+        return change_table(paths_, screen_, [&](json& state, json& entry) {
             json history = json::array();
             history.push_back(json{
                 {"number", winning}, {"token", cleaned}, {"timestamp", current_unix_seconds()}});
+            entry["change"] = "round";
+            for (const auto& [name, value] : history[0].items()) entry[name] = value;
             for (const json& record : state["Data"]) {
                 if (history.size() == MAX_HISTORY_RECORDS) break;
                 history.push_back(record);
@@ -159,7 +180,9 @@ json UserApi::submit_spin(const json& number, const json& token) const {
 
 json UserApi::clear_history() const {
     return guarded([&] {
-        return change_table(paths_, [](json& state) {
+        return change_table(paths_, screen_, [](json& state, json& entry) {
+            entry["change"] = "clear";
+            entry["removed"] = state["Data"];
             state["Data"] = json::array();
             return success();
         });
@@ -169,15 +192,19 @@ json UserApi::clear_history() const {
 json UserApi::delete_spin(const json& timestamp) const {
     return guarded([&] {
         const int64_t doomed = to_whole_number(timestamp);
-        return change_table(paths_, [&](json& state) {
+        return change_table(paths_, screen_, [&](json& state, json& entry) {
             json kept = json::array();
+            json removed = json::array();
             for (const json& record : state["Data"]) {
                 if (!record.is_object())
                     throw OperationFailure("A round record is not an object: " + record.dump());
                 const json stamp = record.contains("timestamp") ? record["timestamp"] : json(0);
-                if (to_whole_number(stamp) != doomed) kept.push_back(record);
+                (to_whole_number(stamp) != doomed ? kept : removed).push_back(record);
             }
             state["Data"] = kept;
+            entry["change"] = "delete";
+            entry["timestamp"] = doomed;
+            entry["removed"] = std::move(removed);
             json reply = success();
             reply["history"] = std::move(kept);
             return reply;
@@ -189,8 +216,10 @@ json UserApi::set_level(const json& level) const {
     return guarded([&] {
         const int64_t wanted = to_whole_number(level);
         if (wanted != 1 && wanted != 2) return error_reply("Invalid level.");
-        return change_table(paths_, [&](json& state) {
+        return change_table(paths_, screen_, [&](json& state, json& entry) {
             state["LevelWheel"] = wanted;
+            entry["change"] = "level";
+            entry["level"] = wanted;
             return success();
         });
     });
@@ -198,8 +227,10 @@ json UserApi::set_level(const json& level) const {
 
 json UserApi::save_message(const json& message) const {
     return guarded([&] {
-        return change_table(paths_, [&](json& state) {
+        return change_table(paths_, screen_, [&](json& state, json& entry) {
             state["Message"] = message.is_null() ? json("") : message;
+            entry["change"] = "message";
+            entry["message"] = state["Message"];
             return success();
         });
     });
@@ -211,15 +242,33 @@ json UserApi::update_table_settings(const json& user_name, const json& user_lang
         const std::string language = language_argument(user_lang);
         if (name.empty()) return error_reply("Table name cannot be empty.");
         if (!find_display_language(language)) return error_reply("Invalid language.");
-        return change_table(paths_, [&](json& state) {
+        return change_table(paths_, screen_, [&](json& state, json& entry) {
             state["UserName"] = name;
             state["UserLanguage"] = language;
+            entry["change"] = "settings";
+            entry["name"] = name;
+            entry["language"] = language;
             json reply = success();
             reply["user_name"] = name;
             reply["user_lang"] = language;
             return reply;
         });
     });
+}
+
+json UserApi::journal_days() const {
+    json reply = success();
+    reply["days"] = rr::journal_days(TableJournal::of(paths_.json_file).folder());
+    return reply;
+}
+
+json UserApi::journal_health() const {
+    const TableJournal::Health health = TableJournal::of(paths_.json_file).health();
+    json reply = success();
+    reply["writing"] = health.writing;
+    reply["problem"] = health.problem;
+    reply["waiting"] = health.waiting;
+    return reply;
 }
 
 }  // namespace rr

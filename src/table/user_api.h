@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,14 @@
 namespace rr {
 
 // Host object of the operator console. It holds no table state: every operation loads the table
-// data file afresh, and each changing one saves it whole under the process-wide table lock.
+// data file afresh, and each changing one saves it whole under the process-wide table lock and
+// then writes the change to the table's journal, naming the console's screen.
 // Operations answer reply objects and never throw; only a call by name with an unknown operation
 // or a wrong argument count throws CallError.
 class UserApi {
   public:
-    explicit UserApi(const AppPaths& paths);
+    // `screen`: the screen of the console window this object serves (none outside a window).
+    explicit UserApi(const AppPaths& paths, std::optional<int> screen = std::nullopt);
     UserApi(const UserApi&) = delete;
     UserApi& operator=(const UserApi&) = delete;
 
@@ -29,9 +32,15 @@ class UserApi {
     json set_level(const json& level) const;
     json save_message(const json& message) const;
     json update_table_settings(const json& user_name, const json& user_lang) const;
+    // The days the journal holds, newest first: {"status", "days"}.
+    json journal_days() const;
+    // Whether the journal is being written: {"status", "writing", "problem", "waiting"}. Entries
+    // that could not be written are tried again first.
+    json journal_health() const;
 
   private:
     AppPaths paths_;
+    std::optional<int> screen_;
     OperationTable operations_;
 };
 

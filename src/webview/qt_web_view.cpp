@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWebChannel>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <exception>
@@ -17,6 +18,7 @@
 
 #include "storage/utf8_path.h"
 #include "webview/bridge_script.h"
+#include "webview/download_saver.h"
 #include "webview/host_bridge.h"
 #include "webview/page_window.h"
 
@@ -194,6 +196,7 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    save_downloads_to_documents(QWebEngineProfile::defaultProfile());
 }
 
 QtWebView::~QtWebView() = default;

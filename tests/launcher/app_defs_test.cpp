@@ -34,7 +34,7 @@ TEST(AppDefs, PageKindsTitlesPagesSizesAndHostObjects) {
         EXPECT_EQ(def.page, expected[i].page);
         EXPECT_EQ(def.width, expected[i].width);
         EXPECT_EQ(def.height, expected[i].height);
-        const auto host = def.make_host(paths);
+        const auto host = def.make_host(paths, 0);
         ASSERT_EQ(host.has_value(), expected[i].operations.has_value());
         if (host) {
             EXPECT_EQ(host->operations, *expected[i].operations);
@@ -46,7 +46,7 @@ TEST(AppDefs, HostObjectsAnswerThroughTheirApi) {
     TempDir dir;
     const rr::AppPaths paths = rr::make_app_paths(dir.path());
     const auto& user = rr::APP_DEFS.at(2);
-    const auto host = user.make_host(paths);
+    const auto host = user.make_host(paths, 1);
     ASSERT_TRUE(host);
     EXPECT_EQ(host->call("get_initial_data", rr::json::array()).at("status"), "success");
     EXPECT_THROW(host->call("get_initial_data", rr::json::array({1})), rr::CallError);

@@ -116,3 +116,20 @@ test('questions start at least the given gap apart, so a burst of changes is tak
     'ask velmoran.json?wait=v3',
   ]);
 });
+
+test('following ends once stopped, with no text handed over after that', async () => {
+  let stop = false;
+  const asked = [];
+  const texts = [];
+  const fetchFile = async (url) => {
+    asked.push(url);
+    // The stop comes while the second answer is on its way.
+    if (asked.length === 2) stop = true;
+    return new Response(`body ${asked.length}`, { headers: { 'X-File-Version': `v${asked.length}` } });
+  };
+  await followFile('journal/2024-01-01.jsonl', async (text) => { texts.push(text); }, {
+    fetchFile, sleep: async () => {}, now: () => 0, stopped: () => stop,
+  });
+  assert.deepEqual(asked, ['journal/2024-01-01.jsonl', 'journal/2024-01-01.jsonl?wait=v1']);
+  assert.deepEqual(texts, ['body 1']);
+});

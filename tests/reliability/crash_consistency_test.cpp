@@ -1,5 +1,7 @@
 // Kills a writer that records rounds through the operator API with SIGKILL at random moments,
-// and after each kill checks that the table data file parses and holds every acknowledged round.
+// and after each kill checks that the table data file parses and holds every acknowledged round,
+// that the journal holds every acknowledged round too, and that the history rebuilt from the
+// journal alone is the table file's.
 //
 // The short form records about 200 rounds; RR_CRASH_SAVES=N asks for at least N
 // (docs/reliability.md).
@@ -14,12 +16,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "journal_rebuild.h"
 #include "storage/safe_file.h"
 #include "table/table_file.h"
+#include "table/table_journal.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -128,6 +133,49 @@ std::vector<int64_t> rounds_on_disk(const fs::path& file) {
     return rounds;
 }
 
+// Every entry of the journal's day files, in sequence order.
+std::vector<json> journal_entries(const fs::path& site_dir) {
+    std::vector<json> entries;
+    const fs::path folder = site_dir / "journal";
+    for (const std::string& day : journal_days(folder))
+        for (json& entry : parse_journal_lines(read_whole_file(folder / (day + ".jsonl")).bytes))
+            entries.push_back(std::move(entry));
+    std::sort(entries.begin(), entries.end(),
+              [](const json& a, const json& b) { return a.at("seq") < b.at("seq"); });
+    return entries;
+}
+
+// Checks the journal against the rounds acknowledged so far and the table file's history
+// (newest first). A round saved in the table file but killed before its entry was written
+// is missing from the journal (it was never acknowledged); answers how many such rounds the
+// table history shows.
+size_t check_journal(const fs::path& site_dir, const std::set<int64_t>& acknowledged,
+                     const std::vector<int64_t>& table_rounds) {
+    const std::vector<json> entries = journal_entries(site_dir);
+    std::set<int64_t> journalled;
+    int64_t last_seq = 0;
+    for (const json& entry : entries) {
+        EXPECT_GT(entry.at("seq").get<int64_t>(), last_seq) << "a sequence number repeats";
+        last_seq = entry.at("seq").get<int64_t>();
+        EXPECT_TRUE(journalled.insert(entry.at("number").get<int64_t>()).second)
+            << "round " << entry.at("number") << " journalled twice";
+    }
+    for (int64_t round : acknowledged)
+        if (!journalled.count(round))
+            ADD_FAILURE() << "acknowledged round " << round << " is not in the journal";
+
+    std::vector<int64_t> table_journalled;
+    for (int64_t round : table_rounds)
+        if (journalled.count(round)) table_journalled.push_back(round);
+    std::vector<int64_t> rebuilt;
+    for (const json& record : rebuild_history(entries)) {
+        const int64_t round = record.at("number").get<int64_t>();
+        if (!table_rounds.empty() && round >= table_rounds.back()) rebuilt.push_back(round);
+    }
+    EXPECT_EQ(rebuilt, table_journalled) << "the history rebuilt from the journal differs";
+    return table_rounds.size() - table_journalled.size();
+}
+
 bool anything_kept_aside(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().filename().string().starts_with("velmoran.json.corrupt-")) return true;
@@ -142,6 +190,7 @@ TEST(CrashConsistency, EveryAcknowledgedRoundSurvivesSigkill) {
 
     // Rounds are numbered 0, 1, 2, ... across all writers; each writer goes on from the file.
     int64_t recorded = 0;  // rounds 0 .. recorded-1 are in the file
+    std::set<int64_t> acknowledged_rounds;
     int kills = 0;
     while (recorded < saves) {
         Writer writer(site.path(), recorded);
@@ -152,12 +201,17 @@ TEST(CrashConsistency, EveryAcknowledgedRoundSurvivesSigkill) {
         ASSERT_TRUE(writer.died_by_kill()) << "the writer ended before it was killed";
         ++kills;
         int64_t acknowledged = recorded;  // the writer's rounds recorded..acknowledged-1
-        for (int64_t round : writer.acknowledged())
+        for (int64_t round : writer.acknowledged()) {
             ASSERT_EQ(round, acknowledged++) << "the writer skipped or repeated a round";
+            acknowledged_rounds.insert(round);
+        }
 
         const std::vector<int64_t> rounds = rounds_on_disk(file);
         ASSERT_FALSE(HasFailure()) << "after kill " << kills;
         ASSERT_FALSE(anything_kept_aside(site.path())) << "a load met a broken file";
+        const size_t unjournalled = check_journal(site.path(), acknowledged_rounds, rounds);
+        ASSERT_FALSE(HasFailure()) << "journal, after kill " << kills;
+        ASSERT_LE(unjournalled, static_cast<size_t>(kills));
         // At most one round beyond the acknowledged ones: saved, but killed before replying.
         const int64_t newest = rounds.empty() ? -1 : rounds.front();
         ASSERT_GE(newest, acknowledged - 1) << "an acknowledged round is lost, kill " << kills;

@@ -384,10 +384,10 @@ TEST_F(UserApiTest, AReaderOfTheFileNeverMakesASaveFail) {
 }
 
 TEST_F(UserApiTest, CallByNameCoversExactlyThePublicOperations) {
-    EXPECT_EQ(
-        UserApi::operation_names(),
-        (std::vector<std::string>{"get_initial_data", "submit_spin", "clear_history", "delete_spin",
-                                  "set_level", "save_message", "update_table_settings"}));
+    EXPECT_EQ(UserApi::operation_names(),
+              (std::vector<std::string>{
+                  "get_initial_data", "submit_spin", "clear_history", "delete_spin", "set_level",
+                  "save_message", "update_table_settings", "journal_days", "journal_health"}));
     EXPECT_EQ(api.call("submit_spin", json::array({4}))["history"][0]["token"], "0");
     EXPECT_EQ(api.call("set_level", json::array({"2"})), kSuccess);
     EXPECT_EQ(api.call("get_initial_data", json::array())["level_wheel"], 2);

@@ -1,0 +1,175 @@
+#include "storage/append_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace rr {
+
+namespace {
+
+#ifdef _WIN32
+
+std::string last_error_text(const char* what) {
+    return std::string(what) + ": " +
+           std::system_category().message(static_cast<int>(GetLastError()));
+}
+
+// Shares read, write and delete, like every other handle on a data file.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+struct Handle {
+    HANDLE value;
+    ~Handle() {
+        if (value != INVALID_HANDLE_VALUE) CloseHandle(value);
+    }
+};
+
+bool read_at(HANDLE file, std::uint64_t offset, char* into, DWORD count, DWORD* got) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ReadFile(file, into, count, got, &at) || GetLastError() == ERROR_HANDLE_EOF;
+}
+
+std::optional<std::string> append_line(const fs::path& path, const std::string& line) {
+    Handle file{CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, kShareAll, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.value == INVALID_HANDLE_VALUE) return last_error_text("cannot open journal file");
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.value, &size)) return last_error_text("cannot size journal file");
+    std::string bytes;
+    if (size.QuadPart > 0) {
+        char last = '\n';
+        DWORD got = 0;
+        if (!read_at(file.value, static_cast<std::uint64_t>(size.QuadPart - 1), &last, 1, &got))
+            return last_error_text("cannot read journal file");
+        if (last != '\n') bytes += '\n';
+    }
+    bytes += line;
+    bytes += '\n';
+    DWORD written = 0;
+    if (!WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        return last_error_text("cannot write journal file");
+    if (!FlushFileBuffers(file.value)) return last_error_text("cannot flush journal file");
+    return std::nullopt;
+}
+
+FileRead read_tail(const fs::path& path, std::size_t max_bytes) {
+    Handle file{CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.value == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {ReadStatus::missing, {}};
+        return {ReadStatus::unreadable, {}};
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.value, &size)) return {ReadStatus::unreadable, {}};
+    const auto total = static_cast<std::uint64_t>(size.QuadPart);
+    const std::uint64_t start = total > max_bytes ? total - max_bytes : 0;
+    std::string bytes(static_cast<std::size_t>(total - start), '\0');
+    DWORD got = 0;
+    if (!bytes.empty() &&
+        !read_at(file.value, start, bytes.data(), static_cast<DWORD>(bytes.size()), &got))
+        return {ReadStatus::unreadable, {}};
+    bytes.resize(got);
+    return {ReadStatus::ok, std::move(bytes)};
+}
+
+#else
+
+std::string errno_text(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+struct Descriptor {
+    int value;
+    ~Descriptor() {
+        if (value >= 0) ::close(value);
+    }
+};
+
+// Makes a new directory entry durable.
+void sync_folder(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.value >= 0) ::fsync(dir.value);
+}
+
+std::optional<std::string> append_line(const fs::path& path, const std::string& line) {
+    Descriptor file{::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC)};
+    const bool created = file.value < 0 && errno == ENOENT;
+    if (created) file.value = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file.value < 0) return errno_text("cannot open journal file");
+    struct stat info {};
+    if (::fstat(file.value, &info) != 0) return errno_text("cannot size journal file");
+    std::string bytes;
+    if (info.st_size > 0) {
+        char last = '\n';
+        if (::pread(file.value, &last, 1, info.st_size - 1) != 1)
+            return errno_text("cannot read journal file");
+        if (last != '\n') bytes += '\n';
+    }
+    bytes += line;
+    bytes += '\n';
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file.value, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno_text("cannot write journal file");
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (::fdatasync(file.value) != 0) return errno_text("cannot flush journal file");
+    if (created) sync_folder(path);
+    return std::nullopt;
+}
+
+FileRead read_tail(const fs::path& path, std::size_t max_bytes) {
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.value < 0) return {errno == ENOENT ? ReadStatus::missing : ReadStatus::unreadable, {}};
+    struct stat info {};
+    if (::fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode))
+        return {ReadStatus::unreadable, {}};
+    const auto total = static_cast<std::size_t>(info.st_size);
+    const std::size_t start = total > max_bytes ? total - max_bytes : 0;
+    std::string bytes(total - start, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(file.value, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(start + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {ReadStatus::unreadable, {}};
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return {ReadStatus::ok, std::move(bytes)};
+}
+
+#endif
+
+}  // namespace
+
+std::optional<std::string> append_line_durably(const fs::path& path, const std::string& line) {
+    return append_line(path, line);
+}
+
+FileRead read_file_tail(const fs::path& path, std::size_t max_bytes) {
+    return read_tail(path, max_bytes);
+}
+
+}  // namespace rr

@@ -1,0 +1,203 @@
+#include "table/table_journal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "storage/append_file.h"
+#include "storage/safe_file.h"
+
+namespace fs = std::filesystem;
+
+namespace rr {
+
+namespace {
+
+// Enough to hold the last entry of a day file, whatever it removed.
+constexpr std::size_t kTailBytes = 64 * 1024;
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto year_of_era = static_cast<unsigned>(year - era * 400);
+    const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+}
+
+struct LocalTime {
+    std::string day;   // YYYY-MM-DD
+    std::string text;  // YYYY-MM-DDTHH:MM:SS.mmm+HH:MM
+};
+
+LocalTime local_time_now() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    // The offset is what the local calendar time is ahead of UTC.
+    const std::int64_t as_if_utc =
+        days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                        static_cast<unsigned>(local.tm_mday)) *
+            86400 +
+        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const std::int64_t offset_minutes = (as_if_utc - static_cast<std::int64_t>(seconds)) / 60;
+    const std::int64_t offset = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+
+    char day[48];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    char text[112];
+    std::snprintf(text, sizeof text, "%sT%02d:%02d:%02d.%03d%c%02d:%02d", day, local.tm_hour,
+                  local.tm_min, local.tm_sec, static_cast<int>(millis),
+                  offset_minutes < 0 ? '-' : '+', static_cast<int>(offset / 60),
+                  static_cast<int>(offset % 60));
+    return {day, text};
+}
+
+bool is_day_name(const std::string& name) {
+    if (name.size() != 10 || name[4] != '-' || name[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// The highest sequence number in a journal text, if it holds one.
+std::optional<std::int64_t> last_sequence_in(const std::string& text) {
+    std::optional<std::int64_t> highest;
+    for (const json& entry : parse_journal_lines(text)) {
+        const auto found = entry.find("seq");
+        if (found != entry.end() && found->is_number_integer())
+            highest = std::max(highest.value_or(0), found->get<std::int64_t>());
+    }
+    return highest;
+}
+
+}  // namespace
+
+std::vector<json> parse_journal_lines(const std::string& text) {
+    std::vector<json> entries;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        try {
+            json entry = json::parse(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                     text.begin() + static_cast<std::ptrdiff_t>(end));
+            if (entry.is_object()) entries.push_back(std::move(entry));
+        } catch (const json::exception&) {
+            // A line cut by a crash, or one that was never an entry.
+        }
+        start = end + 1;
+    }
+    return entries;
+}
+
+std::vector<std::string> journal_days(const fs::path& folder) {
+    std::vector<std::string> days;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path name = it->path().filename();
+        if (name.extension() != ".jsonl") continue;
+        const std::string day = name.stem().string();
+        if (is_day_name(day)) days.push_back(day);
+    }
+    std::sort(days.rbegin(), days.rend());
+    return days;
+}
+
+TableJournal::TableJournal(fs::path folder) : folder_(std::move(folder)) {}
+
+TableJournal& TableJournal::of(const fs::path& json_file) {
+    static std::mutex mutex;
+    static std::map<fs::path, std::unique_ptr<TableJournal>> journals;
+    const fs::path folder = json_file.parent_path() / "journal";
+    std::lock_guard lock(mutex);
+    auto& journal = journals[folder];
+    if (!journal) journal = std::make_unique<TableJournal>(folder);
+    return *journal;
+}
+
+// Reads the last entries of every day file for the highest sequence number given so far; the
+// whole file only when its tail holds none.
+std::optional<std::string> TableJournal::find_last_sequence() {
+    std::int64_t highest = 0;
+    for (const std::string& day : journal_days(folder_)) {
+        const fs::path file = folder_ / (day + ".jsonl");
+        FileRead read = read_file_tail(file, kTailBytes);
+        std::optional<std::int64_t> last;
+        if (read.status == ReadStatus::ok) last = last_sequence_in(read.bytes);
+        if (read.status == ReadStatus::ok && !last && read.bytes.size() == kTailBytes) {
+            read = read_whole_file(file);
+            if (read.status == ReadStatus::ok) last = last_sequence_in(read.bytes);
+        }
+        if (read.status == ReadStatus::unreadable)
+            return "cannot read " + file.filename().string() + " for its sequence numbers";
+        highest = std::max(highest, last.value_or(0));
+    }
+    last_sequence_ = highest;
+    return std::nullopt;
+}
+
+void TableJournal::record(const json& change, std::optional<int> screen) {
+    std::lock_guard lock(mutex_);
+    const LocalTime now = local_time_now();
+    // The sequence number is given when the entry is written, so it follows the file's order.
+    json entry = json::object();
+    entry["seq"] = nullptr;
+    entry["time"] = now.text;
+    entry["screen"] = screen ? json(*screen) : json(nullptr);
+    for (const auto& [name, value] : change.items()) entry[name] = value;
+    waiting_.push_back({now.day, entry.dump(-1, ' ', false, json::error_handler_t::replace)});
+    write_waiting();
+}
+
+void TableJournal::write_waiting() {
+    std::error_code error;
+    fs::create_directories(folder_, error);
+    if (error) {
+        problem_ = "cannot create " + folder_.filename().string() + ": " + error.message();
+        return;
+    }
+    if (!last_sequence_) {
+        if (auto why = find_last_sequence()) {
+            problem_ = *why;
+            return;
+        }
+    }
+    while (!waiting_.empty()) {
+        Waiting& next = waiting_.front();
+        // Filled in only now: "seq":null is the text's first member.
+        const std::string line = "{\"seq\":" + std::to_string(*last_sequence_ + 1) +
+                                 next.line.substr(std::string("{\"seq\":null").size());
+        if (auto why = append_line_durably(folder_ / (next.day + ".jsonl"), line)) {
+            problem_ = *why;
+            return;
+        }
+        ++*last_sequence_;
+        waiting_.pop_front();
+    }
+    problem_.clear();
+}
+
+TableJournal::Health TableJournal::health() {
+    std::lock_guard lock(mutex_);
+    if (!waiting_.empty()) write_waiting();
+    return {waiting_.empty(), problem_, waiting_.size()};
+}
+
+}  // namespace rr

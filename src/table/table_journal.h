@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/json_text.h"
+
+namespace rr {
+
+// The journal of a table file: every change an operation accepted, kept for good in JSON Lines
+// files, one per local day (`journal/<YYYY-MM-DD>.jsonl` beside the table file). An entry is
+// the change's members behind a sequence number that never repeats ("seq"), the local time
+// with its UTC offset ("time") and the screen of the console that made it ("screen", null when
+// no console did). The program only ever appends to these files.
+class TableJournal {
+  public:
+    explicit TableJournal(std::filesystem::path folder);
+    TableJournal(const TableJournal&) = delete;
+    TableJournal& operator=(const TableJournal&) = delete;
+
+    // The one journal of a table file in this process, shared by every console's API object so
+    // that their sequence numbers never meet.
+    static TableJournal& of(const std::filesystem::path& json_file);
+
+    // Appends an entry for `change` (an object whose first member is "change") and flushes it to
+    // disk. An entry that cannot be written waits in memory and is written, in order, before the
+    // next one or at the next health check.
+    void record(const json& change, std::optional<int> screen);
+
+    struct Health {
+        bool writing = true;  // false while entries wait for the journal to take them
+        std::string problem;  // why the last write failed, while entries wait
+        std::size_t waiting = 0;
+    };
+    // Tries the waiting entries again and answers how writing stands.
+    Health health();
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    struct Waiting {
+        std::string day;
+        std::string line;
+    };
+    void write_waiting();
+    std::optional<std::string> find_last_sequence();
+
+    std::mutex mutex_;
+    const std::filesystem::path folder_;
+    std::optional<std::int64_t> last_sequence_;  // known once the folder has been read
+    std::deque<Waiting> waiting_;
+    std::string problem_;
+};
+
+// The journal entries in the text of a journal file, in file order; lines that are not JSON
+// objects (a last line cut by a crash) are skipped.
+std::vector<json> parse_journal_lines(const std::string& text);
+
+// The days that have a journal file, newest first ("YYYY-MM-DD").
+std::vector<std::string> journal_days(const std::filesystem::path& folder);
+
+}  // namespace rr

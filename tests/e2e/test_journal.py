@@ -1,0 +1,151 @@
+"""The round journal in the installed program: rounds recorded, deleted and cleared through the
+console's own controls are in the journal, its view in the console shows them, and a CSV exported
+from the view (saved by the web-view layer into the user's Documents) parses back to the same
+entries."""
+
+import csv
+import glob
+import json
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from rr_e2e import Installation, wait_for
+from test_pages import answer_dialog, click_asking, press_enter, text_of, type_into
+
+BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
+NUMBER_COLUMNS = ("seq", "screen", "number", "timestamp", "level")
+
+
+def entry_from_row(row):
+    """A CSV row as the journal entry it was written from: empty cells are absent members,
+    numbers and the removed rounds are read back from their text."""
+    entry = {}
+    for column, value in row.items():
+        if value == "":
+            continue
+        if column in NUMBER_COLUMNS:
+            entry[column] = int(value)
+        elif column == "removed":
+            entry[column] = json.loads(value)
+        else:
+            entry[column] = value
+    return entry
+
+
+class JournalScene:
+    """The program on one screen with its console open, HOME in a folder of its own."""
+
+    def __init__(self, build_dir):
+        self.home = tempfile.mkdtemp(prefix="rr-home-")
+        self.installation = Installation(build_dir)
+        self.program = self.installation.start(screens=[(1280, 720)], env={"HOME": self.home})
+        launcher = self.program.page("/launcher.html")
+        wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lamp")
+        launcher.click('#channel-0 .app-btn[data-file="user"]')
+        self.console = self.program.page("/user.html")
+        wait_for(lambda: text_of(self.console, "#table-name") == "Table 1", what="console data")
+
+    def close(self):
+        self.program.stop()
+        self.installation.__exit__()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def record(self, number, token):
+        type_into(self.console, "#token", token)
+        type_into(self.console, "#number", str(number))
+        press_enter(self.console)
+
+    def history(self):
+        return self.console.evaluate(
+            "Array.from(document.querySelectorAll('#history-list .num'), e => e.textContent)")
+
+    def journal_entries(self):
+        entries = []
+        for path in sorted(glob.glob(os.path.join(self.installation.site_dir, "journal", "*.jsonl"))):
+            with open(path, encoding="utf-8") as file:
+                entries += [json.loads(line) for line in file if line.strip()]
+        return entries
+
+    def rows(self):
+        return self.console.evaluate(
+            "Array.from(document.querySelectorAll('#journal-entries tr'),"
+            " r => [r.dataset.change, r.dataset.mark || ''])")
+
+    def play(self):
+        """Two rounds recorded, the first deleted, the rest cleared, a table name set. The first
+        token, with a comma and Persian text, is one the console's field would refuse; the host
+        takes it as it is."""
+        self.console.evaluate("window.host.submit_spin(17, '1,500 تومان')")
+        wait_for(lambda: self.history() == ["17"], what="the first round")
+        time.sleep(1.1)  # a deletion removes every round of its second
+        self.record(0, "20")
+        wait_for(lambda: self.history() == ["0", "17"], what="the second round")
+        click_asking(self.console, "#history-list li:nth-child(2) .remove")
+        answer_dialog(self.console, yes=True)
+        wait_for(lambda: self.history() == ["0"], what="the deletion")
+        click_asking(self.console, "#clear-all")
+        answer_dialog(self.console, yes=True)
+        wait_for(lambda: self.history() == [], what="the clear")
+        self.console.evaluate("window.host.update_table_settings('میز ۷, VIP', 'english')")
+        wait_for(lambda: len(self.journal_entries()) == 5, what="five journal entries")
+
+    def open_view(self):
+        self.console.click("#open-journal")
+        wait_for(lambda: len(self.rows()) == len(self.journal_entries()), what="the journal view")
+
+
+class JournalView(unittest.TestCase):
+    def setUp(self):
+        self.scene = JournalScene(BUILD_DIR)
+        self.addCleanup(self.scene.close)
+        self.console = self.scene.console
+
+    def test_view_shows_the_changes_and_the_export_parses_back(self):
+        scene = self.scene
+        scene.play()
+        entries = scene.journal_entries()
+        self.assertEqual([e["change"] for e in entries],
+                         ["round", "round", "delete", "clear", "settings"])
+        self.assertEqual([e["seq"] for e in entries], [1, 2, 3, 4, 5])
+        self.assertTrue(all(e["screen"] == 1 for e in entries))
+
+        scene.open_view()
+        self.assertEqual(scene.rows(), [["settings", ""], ["clear", ""], ["delete", ""],
+                                        ["round", "clear"], ["round", "delete"]])
+        totals = self.console.evaluate(
+            "Object.fromEntries(Array.from(document.querySelectorAll('#journal-totals span'),"
+            " s => [s.dataset.total, s.querySelector('b').textContent]))")
+        self.assertEqual(totals, {"monitor_rounds": "2", "monitor_red": "0", "monitor_black": "1",
+                                  "monitor_zero": "1", "journal_deletions": "1",
+                                  "journal_clears": "1"})
+        type_into(self.console, "#journal-filter", "17")
+        wait_for(lambda: scene.rows() == [["delete", ""], ["round", "delete"]],
+                 what="the rows of number 17")
+
+        # A round recorded while the view is open appears in it.
+        self.console.evaluate("window.host.submit_spin(5, '7')")
+        type_into(self.console, "#journal-filter", "")
+        wait_for(lambda: scene.rows()[0] == ["round", ""] and len(scene.rows()) == 6,
+                 what="the new round in the view")
+
+        self.console.click("#export-csv")
+        wait_for(lambda: text_of(self.console, "#export-result"), what="where the export went")
+        shown = text_of(self.console, "#export-result")
+        documents = os.path.join(scene.home, "Documents")
+        self.assertIn(documents, shown)
+        path = shown[shown.index(documents):]
+        self.assertTrue(os.path.isfile(path), path)
+        with open(path, "rb") as file:
+            self.assertTrue(file.read().startswith(b"\xef\xbb\xbfseq,time,screen,change,"))
+        with open(path, encoding="utf-8-sig", newline="") as file:
+            exported = [entry_from_row(row) for row in csv.DictReader(file)]
+        self.assertEqual(exported, scene.journal_entries())
+        self.assertEqual(exported[0]["token"], "1,500 تومان")
+        self.assertEqual(exported[4]["name"], "میز ۷, VIP")
+
+
+if __name__ == "__main__":
+    unittest.main()

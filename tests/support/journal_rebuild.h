@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "storage/json_text.h"
+#include "table/table_file.h"
+
+// The table history as the journal alone tells it: each entry applied in order the way its
+// operation changed the table file, the newest MAX_HISTORY_RECORDS rounds kept.
+inline rr::json rebuild_history(const std::vector<rr::json>& entries) {
+    rr::json history = rr::json::array();
+    for (const rr::json& entry : entries) {
+        const std::string change = entry.at("change").get<std::string>();
+        if (change == "round") {
+            history.insert(history.begin(), rr::json{{"number", entry.at("number")},
+                                                     {"token", entry.at("token")},
+                                                     {"timestamp", entry.at("timestamp")}});
+        } else if (change == "delete") {
+            rr::json kept = rr::json::array();
+            for (const rr::json& record : history)
+                if (record.at("timestamp") != entry.at("timestamp")) kept.push_back(record);
+            history = kept;
+        } else if (change == "clear" || change == "kept_aside") {
+            history = rr::json::array();
+        }
+        if (history.size() > rr::MAX_HISTORY_RECORDS) history.erase(history.end() - 1);
+    }
+    return history;
+}

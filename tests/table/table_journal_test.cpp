@@ -1,0 +1,181 @@
+#include "table/table_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "journal_rebuild.h"
+#include "storage/append_file.h"
+#include "storage/safe_file.h"
+#include "table/table_file.h"
+#include "table/user_api.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace rr {
+namespace {
+
+class JournalTest : public ::testing::Test {
+  protected:
+    // Every entry of every day file, oldest day first.
+    std::vector<json> entries() const {
+        std::vector<json> all;
+        std::vector<std::string> days = journal_days(journal_dir);
+        for (auto day = days.rbegin(); day != days.rend(); ++day) {
+            const FileRead read = read_whole_file(journal_dir / (*day + ".jsonl"));
+            for (json& entry : parse_journal_lines(read.bytes)) all.push_back(std::move(entry));
+        }
+        return all;
+    }
+    json table() const { return parse_json_text(read_whole_file(paths.json_file).bytes); }
+
+    TempDir temp;
+    AppPaths paths = [this] {
+        fs::create_directories(temp.path() / "_internal" / "roulette");
+        return make_app_paths(temp.path());
+    }();
+    fs::path journal_dir = paths.json_file.parent_path() / "journal";
+    UserApi console{paths, 2};
+};
+
+TEST_F(JournalTest, EachAcceptedChangeIsOneEntryWithSequenceTimeAndScreen) {
+    ASSERT_EQ(console.submit_spin(17, "1,500 ﷼")["status"], "success");
+    const json recorded = table()["Data"][0];
+    ASSERT_EQ(console.delete_spin(recorded["timestamp"])["status"], "success");
+    ASSERT_EQ(console.submit_spin(0, "20")["status"], "success");
+    ASSERT_EQ(console.clear_history()["status"], "success");
+    ASSERT_EQ(console.set_level(1)["status"], "success");
+    ASSERT_EQ(console.save_message("پیام, \"quoted\"")["status"], "success");
+    ASSERT_EQ(console.update_table_settings("میز ۱", "persian")["status"], "success");
+    // Refused changes are not journalled.
+    ASSERT_EQ(console.set_level(5)["status"], "error");
+    ASSERT_EQ(console.update_table_settings("", "persian")["status"], "error");
+    ASSERT_EQ(UserApi(paths).set_level(2)["status"], "success");  // no console window
+
+    const std::vector<json> all = entries();
+    ASSERT_EQ(all.size(), 8u);
+    const json zero = {{"number", 0}, {"token", "20"}, {"timestamp", all[2]["timestamp"]}};
+    const json expected_changes[] = {
+        {{"change", "round"},
+         {"number", 17},
+         {"token", "1,500 ﷼"},
+         {"timestamp", recorded["timestamp"]}},
+        {{"change", "delete"}, {"timestamp", recorded["timestamp"]}, {"removed", {recorded}}},
+        {{"change", "round"}, {"number", 0}, {"token", "20"}, {"timestamp", zero["timestamp"]}},
+        {{"change", "clear"}, {"removed", {zero}}},
+        {{"change", "level"}, {"level", 1}},
+        {{"change", "message"}, {"message", "پیام, \"quoted\""}},
+        {{"change", "settings"}, {"name", "میز ۱"}, {"language", "persian"}},
+        {{"change", "level"}, {"level", 2}},
+    };
+    const std::regex local_time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)");
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> names;
+        for (const auto& [name, value] : all[i].items()) names.push_back(name);
+        ASSERT_GE(names.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+                  (std::vector<std::string>{"seq", "time", "screen", "change"}));
+        EXPECT_EQ(all[i]["seq"], static_cast<int64_t>(i + 1));
+        const std::string time = all[i]["time"].get<std::string>();
+        EXPECT_TRUE(std::regex_match(time, local_time)) << time;
+        EXPECT_TRUE(fs::exists(journal_dir / (time.substr(0, 10) + ".jsonl")));
+        EXPECT_EQ(all[i]["screen"], i + 1 < all.size() ? json(2) : json(nullptr));
+        json change = all[i];
+        for (const char* name : {"seq", "time", "screen"}) change.erase(name);
+        EXPECT_EQ(change, expected_changes[i]);
+    }
+}
+
+TEST_F(JournalTest, AFileKeptAsideIsJournalled) {
+    ASSERT_FALSE(write_whole_file_atomically(paths.json_file, "{ not json"));
+    ASSERT_EQ(console.get_initial_data()["status"], "success");
+    const std::vector<json> all = entries();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]["change"], "kept_aside");
+    const std::string kept = all[0]["file"].get<std::string>();
+    EXPECT_TRUE(kept.starts_with("velmoran.json.corrupt-")) << kept;
+    EXPECT_TRUE(fs::exists(paths.json_file.parent_path() / kept));
+}
+
+TEST_F(JournalTest, RebuiltFromTheJournalTheHistoryEqualsTheTableFile) {
+    std::mt19937 random(7);
+    ASSERT_EQ(console.get_initial_data()["status"], "success");  // makes the file
+    // First past the cut to the newest rounds, then rounds, deletions and clears mixed. A
+    // deletion removes every round of its second.
+    for (int i = 0; i < 300; ++i) {
+        if (i == 120) {
+            ASSERT_EQ(table()["Data"].size(), MAX_HISTORY_RECORDS);
+        }
+        const int pick = i < 120 ? 99 : std::uniform_int_distribution<int>(0, 99)(random);
+        const json history = table()["Data"];
+        if (pick < 3) {
+            ASSERT_EQ(console.clear_history()["status"], "success");
+        } else if (pick < 15 && !history.empty()) {
+            const size_t at = std::uniform_int_distribution<size_t>(0, history.size() - 1)(random);
+            ASSERT_EQ(console.delete_spin(history[at]["timestamp"])["status"], "success");
+        } else {
+            ASSERT_EQ(console.submit_spin(i % 37, std::to_string(i))["status"], "success");
+        }
+        ASSERT_EQ(rebuild_history(entries()), table()["Data"]) << "after step " << i;
+    }
+}
+
+TEST_F(JournalTest, SequenceGoesOnAfterARestartAndACutLastLine) {
+    TableJournal first(journal_dir);
+    first.record({{"change", "level"}, {"level", 1}}, 1);
+    first.record({{"change", "level"}, {"level", 2}}, 1);
+    const std::string day = journal_days(journal_dir).at(0);
+    const fs::path file = journal_dir / (day + ".jsonl");
+    // A crash in the middle of the next line.
+    {
+        std::string cut = read_whole_file(file).bytes + "{\"seq\":3,\"time\":\"20";
+        ASSERT_FALSE(write_whole_file_atomically(file, cut));
+    }
+    TableJournal restarted(journal_dir);
+    restarted.record({{"change", "level"}, {"level", 1}}, 2);
+    EXPECT_TRUE(restarted.health().writing);
+    const std::vector<json> all = parse_journal_lines(read_whole_file(file).bytes);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2]["seq"], 3);
+    EXPECT_EQ(all[2]["screen"], 2);
+}
+
+TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
+    // A file where the folder should be: nothing can be appended.
+    ASSERT_FALSE(write_whole_file_atomically(journal_dir, "in the way"));
+    const json reply = console.submit_spin(5, "10");
+    EXPECT_EQ(reply["status"], "success");
+    EXPECT_EQ(reply["history"][0]["number"], 5);
+    EXPECT_EQ(console.set_level(1), json({{"status", "success"}}));
+    EXPECT_EQ(table()["LevelWheel"], 1);
+
+    json health = console.journal_health();
+    EXPECT_EQ(health["writing"], false);
+    EXPECT_EQ(health["waiting"], 2);
+    EXPECT_NE(health["problem"], "");
+
+    fs::remove(journal_dir);
+    health = console.call("journal_health", json::array());
+    EXPECT_EQ(health,
+              json({{"status", "success"}, {"writing", true}, {"problem", ""}, {"waiting", 0}}));
+    const std::vector<json> all = entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["number"], 5);
+    EXPECT_EQ(all[1]["level"], 1);
+    EXPECT_EQ(all[1]["seq"], 2);
+    EXPECT_EQ(console.call("journal_days", json::array())["days"],
+              json::array({all[0]["time"].get<std::string>().substr(0, 10)}));
+}
+
+TEST(JournalLines, OnlyWholeObjectLinesAreEntries) {
+    const std::vector<json> entries =
+        parse_journal_lines("{\"seq\":1}\n\n[1]\nnot json\n{\"seq\":2}\n{\"seq\":3,\"ti");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1]["seq"], 2);
+}
+
+}  // namespace
+}  // namespace rr
