@@ -19,6 +19,7 @@
   const view = {
     days: [],
     day: null,
+    exported: null, // the host's word on the last export: { saved, path }
     entries: [],
     following: 0, // the number of the day follow in force; an older follow stops
   };
@@ -140,7 +141,9 @@
       tag.textContent = text(mark === 'delete' ? 'journal_marked_deleted' : 'journal_marked_cleared');
       change.append(tag);
     }
-    row.append(cell(String(entry.seq)), cell(time), cell(entry.screen == null ? '' : String(entry.screen)),
+    const when = cell(time);
+    when.title = String(entry.time ?? ''); // with the date and the UTC offset
+    row.append(cell(String(entry.seq)), when, cell(entry.screen == null ? '' : String(entry.screen)),
       change, cell(number), cell(entry.change === 'round' ? entry.token : ''), cell(details(entry)));
     return row;
   }
@@ -157,8 +160,10 @@
     $('journal-empty').hidden = shown.length > 0;
   }
 
-  function showExportResult(message) {
-    $('export-result').textContent = message;
+  function drawExportResult() {
+    const exported = view.exported;
+    $('export-result').textContent = !exported ? ''
+      : exported.saved ? text('journal_exported') + exported.path : text('journal_export_failed');
   }
 
   // The page hands the file to the web-view layer as a download; the host saves it and answers
@@ -176,7 +181,8 @@
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
-    showExportResult('');
+    view.exported = null;
+    drawExportResult();
     link.click();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
@@ -200,14 +206,17 @@
     $('export-csv').addEventListener('click', exportCsv);
     window.addEventListener('hostdownload', (event) => {
       const { saved, path } = event.detail ?? {};
-      showExportResult(saved ? text('journal_exported') + path : text('journal_export_failed'));
+      view.exported = { saved: saved === true, path: String(path ?? '') };
+      drawExportResult();
     });
     checkHealth();
   }
 
   // After a change of the display language.
   function redraw() {
-    if (!$('journal').hidden) draw();
+    if ($('journal').hidden) return;
+    draw();
+    drawExportResult();
   }
 
   root.rrJournalView = { start, redraw };
