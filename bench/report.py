@@ -9,6 +9,9 @@ GAP_CAUSES = {
     "cpu": "with the display following `velmoran.json` through one request that the page "
     "server holds until the file changes, the tree has measured under 1 % here; a higher figure "
     "means a page polls or animates while idle (see the figures per process below)",
+    "journal": "the entry's own flush to disk (`fdatasync` of the day file, whose size "
+    "grows, so the file system commits its metadata) comes on top of the table file's flush and "
+    "rename; on these shared disks a flush costs milliseconds while other work flushes too",
     "http": "what is left per request is the HTTP library's own work: six `poll` calls, "
     "`getsockname` and `getpeername`, and separate sends for head and body, on a thread per "
     "connection (the server's own share is one `stat`, pages being kept in memory by file "
@@ -72,8 +75,19 @@ def markdown(r):
         ("`submit_spin` in-process, 100-round file (Google Benchmark)",
          f"{table['submit_spin']:,.0f} µs",
          f"load, change, save alone: {table['load_change_save']:,.0f} µs; "
+         f"journal entry appended and flushed alone: {table['journal_record']:,.0f} µs; "
          f"get_initial_data: {table['get_initial_data']:,.0f} µs", "-", "reported", "reported"),
     ]
+    turns = r.get("journal_turns_us")
+    if turns:
+        with_journal = statistics.median(turns["with"])
+        without = statistics.median(turns["without"])
+        added = with_journal - without
+        rows.append(
+            ("`submit_spin` in-process with the round journal, taking turns with a build before it",
+             f"{with_journal:,.0f} µs", f"without the journal: {without:,.0f} µs",
+             f"{with_journal / without:.2f}x; {added:+,.0f} µs", "under 1 ms added to the median",
+             _verdict(added < 1000, "journal")))
 
     lines = [
         "# Benchmarks",
@@ -139,7 +153,9 @@ def markdown(r):
                     for name, v in r["http"].items()) + ".",
         "- In-process: `bench_table` (Google Benchmark, 5 repetitions) on a file with a full "
         "100-round history: `submit_spin` loads, changes and durably saves (write, flush to "
-        "disk, rename).",
+        "disk, rename), then appends its journal entry and flushes it to disk.",
+        "- Journal: `submit_spin` of `bench_table` in this build and in a build of the tree "
+        "before the round journal, three turns each of 5 repetitions, median of all.",
         "",
     ]
     return "\n".join(lines)

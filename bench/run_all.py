@@ -1,6 +1,7 @@
 """Runs every benchmark of the program once and writes BENCHMARKS.md.
 
     python3 bench/run_all.py BUILD_DIR [--installed "wrk nginx"] [--idle-seconds 60]
+                             [--build-before-journal DIR]
 
 bench/run-all builds BUILD_DIR first and calls this; the figures, their baselines and goals are
 described in BENCHMARKS.md itself.
@@ -37,6 +38,19 @@ def google_benchmark(executable, *args):
     return times
 
 
+def journal_turns(build, build_before, turns=3):
+    """submit_spin of this build and of one before the round journal, taking turns:
+    {"with": [...], "without": [...]} of every repetition's time."""
+    figures = {"with": [], "without": []}
+    for _ in range(turns):
+        for key, folder in (("without", build_before), ("with", build)):
+            times = google_benchmark(os.path.join(folder, "bench", "bench_table"),
+                                     "--benchmark_repetitions=5",
+                                     "--benchmark_filter=^submit_spin$")
+            figures[key] += times["submit_spin"]
+    return figures
+
+
 def machine():
     def first(path, prefix):
         with open(path) as file:
@@ -59,6 +73,8 @@ def main():
     parser.add_argument("--installed", default="")
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--out", default=os.path.join(HERE, "..", "BENCHMARKS.md"))
+    # A build of the tree before the round journal: its submit_spin is the figure without it.
+    parser.add_argument("--build-before-journal", default="")
     options = parser.parse_args()
     build = os.path.abspath(options.build_dir)
 
@@ -69,6 +85,9 @@ def main():
     print("submit_spin in-process ...", flush=True)
     results["table_us"] = google_benchmark(os.path.join(build, "bench", "bench_table"),
                                            "--benchmark_repetitions=5")
+    if options.build_before_journal:
+        print("submit_spin with and without the journal, taking turns ...", flush=True)
+        results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
     print("the program, two screens ...", flush=True)
     with Installation(build) as installation:
         with installation.start(screens=2) as program:

@@ -11,6 +11,7 @@
 
 #include "storage/append_file.h"
 #include "storage/safe_file.h"
+#include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,7 @@ std::vector<std::string> journal_days(const fs::path& folder) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path name = it->path().filename();
         if (name.extension() != ".jsonl") continue;
-        const std::string day = name.stem().string();
+        const std::string day = utf8_from_path(name.stem());
         if (is_day_name(day)) days.push_back(day);
     }
     std::sort(days.rbegin(), days.rend());
@@ -146,7 +147,7 @@ std::optional<std::string> TableJournal::find_last_sequence() {
             if (read.status == ReadStatus::ok) last = last_sequence_in(read.bytes);
         }
         if (read.status == ReadStatus::unreadable)
-            return "cannot read " + file.filename().string() + " for its sequence numbers";
+            return "cannot read " + utf8_from_path(file.filename()) + " for its sequence numbers";
         highest = std::max(highest, last.value_or(0));
     }
     last_sequence_ = highest;
@@ -170,7 +171,7 @@ void TableJournal::write_waiting() {
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error) {
-        problem_ = "cannot create " + folder_.filename().string() + ": " + error.message();
+        problem_ = "cannot create " + utf8_from_path(folder_) + ": " + error.message();
         return;
     }
     if (!last_sequence_) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "storage/text_cleaning.h"
+#include "storage/utf8_path.h"
 #include "table/console_labels.h"
 #include "table/table_file.h"
 #include "table/table_journal.h"
@@ -34,7 +35,8 @@ class OperationFailure : public std::runtime_error {
 void journal_kept_aside(const TableLoad& load, const AppPaths& paths, std::optional<int> screen) {
     if (load.kept_aside)
         TableJournal::of(paths.json_file)
-            .record(json{{"change", "kept_aside"}, {"file", load.kept_aside->filename().string()}},
+            .record(json{{"change", "kept_aside"},
+                         {"file", utf8_from_path(load.kept_aside->filename())}},
                     screen);
 }
 
