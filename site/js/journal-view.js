@@ -160,10 +160,18 @@
     $('journal-empty').hidden = shown.length > 0;
   }
 
+  // A path reads left to right in every display language.
   function drawExportResult() {
     const exported = view.exported;
-    $('export-result').textContent = !exported ? ''
-      : exported.saved ? text('journal_exported') + exported.path : text('journal_export_failed');
+    const result = $('export-result');
+    if (!exported?.saved) {
+      result.textContent = exported ? text('journal_export_failed') : '';
+      return;
+    }
+    const path = document.createElement('bdi');
+    path.dir = 'ltr';
+    path.textContent = exported.path;
+    result.replaceChildren(text('journal_exported'), path);
   }
 
   // The page hands the file to the web-view layer as a download; the host saves it and answers
