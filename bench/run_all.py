@@ -46,7 +46,7 @@ def journal_turns(build, build_before, turns=3):
         for key, folder in (("without", build_before), ("with", build)):
             times = google_benchmark(os.path.join(folder, "bench", "bench_table"),
                                      "--benchmark_repetitions=5",
-                                     "--benchmark_filter=^submit_spin$")
+                                     "--benchmark_filter=^submit_spin/")
             figures[key] += times["submit_spin"]
     return figures
 
