@@ -42,22 +42,10 @@ bool read_at(HANDLE file, std::uint64_t offset, char* into, DWORD count, DWORD* 
     return ReadFile(file, into, count, got, &at) || GetLastError() == ERROR_HANDLE_EOF;
 }
 
-std::optional<std::string> append_line(const fs::path& path, const std::string& line) {
-    Handle file{CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, kShareAll, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+std::optional<std::string> append_bytes(const fs::path& path, const std::string& bytes) {
+    Handle file{CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) return last_error_text("cannot open journal file");
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.value, &size)) return last_error_text("cannot size journal file");
-    std::string bytes;
-    if (size.QuadPart > 0) {
-        char last = '\n';
-        DWORD got = 0;
-        if (!read_at(file.value, static_cast<std::uint64_t>(size.QuadPart - 1), &last, 1, &got))
-            return last_error_text("cannot read journal file");
-        if (last != '\n') bytes += '\n';
-    }
-    bytes += line;
-    bytes += '\n';
     DWORD written = 0;
     if (!WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())
@@ -108,22 +96,11 @@ void sync_folder(const fs::path& path) {
     if (dir.value >= 0) ::fsync(dir.value);
 }
 
-std::optional<std::string> append_line(const fs::path& path, const std::string& line) {
-    Descriptor file{::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC)};
+std::optional<std::string> append_bytes(const fs::path& path, const std::string& bytes) {
+    Descriptor file{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
     const bool created = file.value < 0 && errno == ENOENT;
-    if (created) file.value = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (created) file.value = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (file.value < 0) return errno_text("cannot open journal file");
-    struct stat info {};
-    if (::fstat(file.value, &info) != 0) return errno_text("cannot size journal file");
-    std::string bytes;
-    if (info.st_size > 0) {
-        char last = '\n';
-        if (::pread(file.value, &last, 1, info.st_size - 1) != 1)
-            return errno_text("cannot read journal file");
-        if (last != '\n') bytes += '\n';
-    }
-    bytes += line;
-    bytes += '\n';
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(file.value, bytes.data() + done, bytes.size() - done);
@@ -165,7 +142,14 @@ FileRead read_tail(const fs::path& path, std::size_t max_bytes) {
 }  // namespace
 
 std::optional<std::string> append_line_durably(const fs::path& path, const std::string& line) {
-    return append_line(path, line);
+    // A last line without its end was cut by a crash: end it, so the new line stands alone.
+    const FileRead last = read_tail(path, 1);
+    if (last.status == ReadStatus::unreadable) return "cannot read journal file";
+    const bool cut = last.status == ReadStatus::ok && !last.bytes.empty() && last.bytes != "\n";
+    std::string bytes = cut ? "\n" : "";
+    bytes += line;
+    bytes += '\n';
+    return append_bytes(path, bytes);
 }
 
 FileRead read_file_tail(const fs::path& path, std::size_t max_bytes) {
