@@ -8,14 +8,15 @@
 // submit_spin puts its round first, ahead of the rounds there were.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "storage/safe_file.h"
+#include "table/table_file.h"
 #include "table/user_api.h"
 #include "translations/edit_translate_api.h"
 
@@ -65,6 +66,14 @@ void check_reply(const json& reply, const std::string& name) {
     } catch (const json::exception& e) {
         require(false, name + " answered a reply that cannot be written: " + e.what());
     }
+}
+
+// Seconds since the epoch from the clock the program stamps rounds with (time() may read a
+// coarser clock that lags it by a tick).
+int64_t unix_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The table state in the file after a call, or null when there is no file yet.
@@ -140,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string name = apis.operation_name(call[0]);
         const json args(call.begin() + 1, call.end());
         const json before = table_state(apis.paths.json_file, name);
-        const int64_t from = std::time(nullptr);
+        const int64_t from = unix_seconds();
         json reply;
         try {
             reply = apis.call(name, args);
@@ -151,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const json after = table_state(apis.paths.json_file, name);
         check_table_state(after, name);
         if (name == "submit_spin" && reply.is_object() && reply["status"] == "success")
-            check_submitted(before, after, args, from, std::time(nullptr));
+            check_submitted(before, after, args, from, unix_seconds());
     }
     return 0;
 }
