@@ -50,6 +50,20 @@ http {{
 """
 
 
+# Python's http.server as `python3 -m http.server` runs it, but on HTTP/1.1 so that connections
+# stay open as with the two other servers, with Nagle's algorithm off (it sends the head and the
+# body apart, and on an open connection the body would wait for the delayed acknowledgement of
+# the head, about 40 ms a request) and without its access log, which nginx does not write either.
+PYTHON_SERVER = """import functools, http.server, sys
+handler = http.server.SimpleHTTPRequestHandler
+handler.disable_nagle_algorithm = True
+handler.log_message = lambda *args: None
+http.server.test(HandlerClass=functools.partial(handler, directory=sys.argv[1]),
+                 ServerClass=http.server.ThreadingHTTPServer, protocol="HTTP/1.1",
+                 port=int(sys.argv[2]), bind="127.0.0.1")
+"""
+
+
 class ForegroundServer:
     """A server process on a free loopback port, ended (by its own pid) on leaving."""
 
@@ -64,9 +78,7 @@ class ForegroundServer:
                 file.write(NGINX_CONFIG.format(user=user, dir=self.dir, port=self.port, root=root))
             command = ["nginx", "-p", self.dir, "-c", config, "-e", f"{self.dir}/error.log"]
         else:
-            # HTTP/1.1 keeps connections open, as the two other servers do.
-            command = ["python3", "-m", "http.server", "--protocol", "HTTP/1.1", "--bind",
-                       "127.0.0.1", "--directory", root, str(self.port)]
+            command = ["python3", "-c", PYTHON_SERVER, root, str(self.port)]
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 

@@ -132,8 +132,9 @@ def markdown(r):
         "are medians over the rounds, ratios the median of the per-round ratios with their "
         "lowest and highest. nginx runs in the foreground on a free loopback port with a "
         "temporary configuration (`worker_processes auto`, `sendfile on`, access log off), "
-        "`python3 -m http.server --protocol HTTP/1.1` (keeping connections open like the "
-        "others) on another; all three serve the same installed site folder. Runs: "
+        "Python's `http.server` on another, on HTTP/1.1 so that it keeps connections open like "
+        "the others, with Nagle's algorithm off (it sends head and body apart, and the body "
+        "would wait for a delayed acknowledgement) and its access log off; all three serve the same installed site folder. Runs: "
         + "; ".join(f"{name} {', '.join(f'{x:,.0f}' for x in v)}"
                     for name, v in r["http"].items()) + ".",
         "- In-process: `bench_table` (Google Benchmark, 5 repetitions) on a file with a full "
