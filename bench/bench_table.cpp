@@ -1,6 +1,8 @@
 // Operator operations on a table file with a full 100-round history, including the durable save.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "storage/safe_file.h"
 #include "table/table_file.h"
 #include "table/table_journal.h"
@@ -23,12 +25,26 @@ struct FullTable {
     rr::AppPaths paths;
 };
 
+// An error reply would be timed as a fast call: it ends the benchmark with an error instead.
+bool succeeded(benchmark::State& state, const rr::json& reply) {
+    if (reply.value("status", "") == "success" && reply.contains("history") &&
+        reply["history"].size() == 100)
+        return true;
+    state.SkipWithError(("unexpected reply: " + reply.dump().substr(0, 300)).c_str());
+    return false;
+}
+
 void load_change_save(benchmark::State& state) {
     FullTable table;
     for (auto _ : state) {
         rr::TableLoad load = rr::read_json_data(table.paths.json_file);
         load.data["LevelWheel"] = 1;
-        benchmark::DoNotOptimize(rr::write_json_data(table.paths.json_file, load.data));
+        std::string why;
+        if (load.data["Data"].size() != 100 ||
+            !rr::write_json_data(table.paths.json_file, load.data, &why)) {
+            state.SkipWithError(("the load or the save failed: " + why).c_str());
+            break;
+        }
     }
 }
 BENCHMARK(load_change_save)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -36,14 +52,18 @@ BENCHMARK(load_change_save)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void submit_spin(benchmark::State& state) {
     FullTable table;
     const rr::UserApi api(table.paths);
-    for (auto _ : state) benchmark::DoNotOptimize(api.submit_spin(17, "50,000"));
+    for (auto _ : state) {
+        if (!succeeded(state, api.submit_spin(17, "50,000"))) break;
+    }
 }
 BENCHMARK(submit_spin)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void get_initial_data(benchmark::State& state) {
     FullTable table;
     const rr::UserApi api(table.paths);
-    for (auto _ : state) benchmark::DoNotOptimize(api.get_initial_data());
+    for (auto _ : state) {
+        if (!succeeded(state, api.get_initial_data())) break;
+    }
 }
 BENCHMARK(get_initial_data)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -50,6 +50,9 @@ DevToolsPage::DevToolsPage(int debug_port, const std::string& url_suffix) {
     if (path.empty()) throw std::runtime_error("no such page yet");
 
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    // A page that never answers ends the wait with an error instead of holding it for ever.
+    const timeval patience{5, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(debug_port));

@@ -4,7 +4,6 @@ server beside nginx and Python's http.server serving the same folder."""
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import tempfile
 import time
@@ -16,11 +15,14 @@ WRK_ARGS = ["-t1", "-c4", "-d5s"]
 
 
 def wrk_requests_per_second(url):
+    """Requests/s of one wrk run; a run with failed answers or socket errors gives no figure."""
     output = subprocess.run(["wrk", *WRK_ARGS, url], check=True, capture_output=True,
                             text=True).stdout
-    errors = re.search(r"Non-2xx or 3xx responses: (\d+)", output)
-    if errors:
-        raise RuntimeError(f"{url} answered {errors.group(1)} failures:\n{output}")
+    failures = re.search(r"Non-2xx or 3xx responses: (\d+)", output)
+    if failures:
+        raise RuntimeError(f"{url} answered {failures.group(1)} failures:\n{output}")
+    if "Socket errors:" in output:
+        raise RuntimeError(f"{url} met socket errors:\n{output}")
     return float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
 
 
@@ -41,9 +43,24 @@ http {{
     fastcgi_temp_path {dir}/fastcgi;
     uwsgi_temp_path {dir}/uwsgi;
     scgi_temp_path {dir}/scgi;
+    sendfile on;
     types {{ text/html html; }}
     server {{ listen 127.0.0.1:{port}; root {root}; }}
 }}
+"""
+
+
+# Python's http.server as `python3 -m http.server` runs it, but on HTTP/1.1 so that connections
+# stay open as with the two other servers, with Nagle's algorithm off (it sends the head and the
+# body apart, and on an open connection the body would wait for the delayed acknowledgement of
+# the head, about 40 ms a request) and without its access log, which nginx does not write either.
+PYTHON_SERVER = """import functools, http.server, sys
+handler = http.server.SimpleHTTPRequestHandler
+handler.disable_nagle_algorithm = True
+handler.log_message = lambda *args: None
+http.server.test(HandlerClass=functools.partial(handler, directory=sys.argv[1]),
+                 ServerClass=http.server.ThreadingHTTPServer, protocol="HTTP/1.1",
+                 port=int(sys.argv[2]), bind="127.0.0.1")
 """
 
 
@@ -61,8 +78,7 @@ class ForegroundServer:
                 file.write(NGINX_CONFIG.format(user=user, dir=self.dir, port=self.port, root=root))
             command = ["nginx", "-p", self.dir, "-c", config, "-e", f"{self.dir}/error.log"]
         else:
-            command = ["python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", root,
-                       str(self.port)]
+            command = ["python3", "-c", PYTHON_SERVER, root, str(self.port)]
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 
@@ -79,9 +95,10 @@ class ForegroundServer:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def measure(page_server_port, site_dir, runs=3):
-    """Median requests/s of ``runs`` wrk runs for launcher.html from each server, the servers
-    taking turns so that a noisy moment on the machine does not hit one of them only."""
+def measure(page_server_port, site_dir, rounds=7):
+    """Requests/s for launcher.html from each server in ``rounds`` rounds of one wrk run each,
+    the servers taking turns within a round so that a noisy moment on the machine does not hit
+    one of them only: {server: [figure of each round]}."""
     rates = {"page server": [], "nginx": [], "python http.server": []}
     with ForegroundServer("nginx", site_dir) as nginx, \
             ForegroundServer("python", site_dir) as python:
@@ -90,9 +107,8 @@ def measure(page_server_port, site_dir, runs=3):
                 "python http.server": f"http://127.0.0.1:{python.port}/launcher.html"}
         for url in urls.values():
             wait_for(lambda: _answers(url), what=url)
-        for _ in range(runs):
+        for _ in range(rounds):
             for name, url in urls.items():
                 rates[name].append(wrk_requests_per_second(url))
                 time.sleep(1)
-    return {name: {"median": statistics.median(values), "runs": values}
-            for name, values in rates.items()}
+    return rates

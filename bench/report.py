@@ -4,27 +4,18 @@ import statistics
 
 from program_figures import percentile
 
-# What lies behind a missed goal, shown beside the figure when it is missed.
-GAP_CAUSES = {
-    "cpu": "with the display following `velmoran.json` through one request that the page "
-    "server holds until the file changes, the tree has measured under 1 % here; a higher figure "
-    "means a page polls or animates while idle (see the figures per process below)",
-    "journal": "the entry's own flush to disk (`fdatasync` of the day file, whose size "
-    "grows, so the file system commits its metadata) comes on top of the table file's flush and "
-    "rename; on these shared disks a flush costs milliseconds while other work flushes too",
-    "http": "what is left per request is the HTTP library's own work: six `poll` calls, "
-    "`getsockname` and `getpeername`, and separate sends for head and body, on a thread per "
-    "connection (the server's own share is one `stat`, pages being kept in memory by file "
-    "version); nginx answers from two worker processes with `sendfile`. The ratio moves from "
-    "run to run on these two shared cores",
-}
+def _verdict(met):
+    return "met" if met else "**not met**"
 
 
-def _verdict(met, figure):
-    if met:
-        return "met"
-    cause = GAP_CAUSES.get(figure)
-    return "**not met**" + (f": {cause}" if cause else "")
+def _ratios(figures, baseline):
+    """Per-round ratios of figure over baseline, the rounds taken in the same order."""
+    return [figure / base for figure, base in zip(figures, baseline)]
+
+
+def _spread(ratios, digits):
+    return (f"{statistics.median(ratios):.{digits}f}x (rounds {min(ratios):.{digits}f}x to "
+            f"{max(ratios):.{digits}f}x)")
 
 
 def _ms(value):
@@ -45,33 +36,34 @@ def markdown(r):
     display_median = statistics.median(r["display_ms"])
     cpu = r["idle_cpu"]
     memory = r["memory"]
-    http = {name: v["median"] for name, v in r["http"].items()}
+    http = {name: statistics.median(v) for name, v in r["http"].items()}
+    to_nginx = _ratios(r["http"]["page server"], r["http"]["nginx"])
+    to_python = _ratios(r["http"]["page server"], r["http"]["python http.server"])
     table = {name: statistics.median(v) for name, v in r["table_us"].items()}
 
     rows = [
         ("start to launcher lamps lit", f"{_ms(lamps)}",
          f"minimal Qt WebEngine program, one small page: {_ms(minimal)}",
-         f"{lamps / minimal:.2f}x", "at most 1.25x", _verdict(lamps / minimal <= 1.25, "startup")),
+         f"{lamps / minimal:.2f}x", "at most 1.25x", _verdict(lamps / minimal <= 1.25)),
         ("key click to operator console drawn with its data", _ms(console), "-", "-",
-         "median under 400 ms", _verdict(console < 400, "console")),
+         "median under 400 ms", _verdict(console < 400)),
         ("`submit_spin` round trip from page script, with the durable save", _ms(submit),
          f"empty bridge call (refused by argument count): {_ms(empty)}",
-         f"{submit / empty:.1f}x", "median under 5 ms", _verdict(submit < 5, "submit")),
+         f"{submit / empty:.1f}x", "median under 5 ms", _verdict(submit < 5)),
         ("submit to the number on the display page", f"p95 {_ms(display_p95)}"
          f" (median {_ms(display_median)})", "display holds a request that the page server answers when `velmoran.json` changes", "-",
-         "95th percentile under 150 ms", _verdict(display_p95 < 150, "display")),
+         "95th percentile under 150 ms", _verdict(display_p95 < 150)),
         (f"CPU, launcher + console + display open, idle {cpu['seconds']:.0f} s",
          f"{cpu['percent']:.2f} % of one core", "-", "-", "under 2 %",
-         _verdict(cpu["percent"] < 2, "cpu")),
+         _verdict(cpu["percent"] < 2)),
         ("memory PSS, all processes, launcher + console + display on two screens",
          f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
          f"largest: {memory['largest']}", "-", "reported", "reported"),
         ("page server requests/s for `launcher.html` (wrk " + " ".join(r.get("wrk_args", []))
          + ")", f"{http['page server']:,.0f}/s",
          f"nginx {http['nginx']:,.0f}/s; python http.server {http['python http.server']:,.0f}/s",
-         f"{http['page server'] / http['nginx']:.2f}x nginx; "
-         f"{http['page server'] / http['python http.server']:.0f}x http.server",
-         "at least 0.5x nginx", _verdict(http["page server"] >= 0.5 * http["nginx"], "http")),
+         f"{_spread(to_nginx, 2)} nginx; {_spread(to_python, 1)} http.server",
+         "at least 0.5x nginx", _verdict(statistics.median(to_nginx) >= 0.5)),
         ("`submit_spin` in-process, 100-round file (Google Benchmark)",
          f"{table['submit_spin']:,.0f} µs",
          f"load, change, save alone: {table['load_change_save']:,.0f} µs; "
@@ -87,7 +79,7 @@ def markdown(r):
             ("`submit_spin` in-process with the round journal, taking turns with a build before it",
              f"{with_journal:,.0f} µs", f"without the journal: {without:,.0f} µs",
              f"{with_journal / without:.2f}x; {added:+,.0f} µs", "under 1 ms added to the median",
-             _verdict(added < 1000, "journal")))
+             _verdict(added < 1000)))
 
     lines = [
         "# Benchmarks",
@@ -122,9 +114,10 @@ def markdown(r):
         "## How each figure is taken",
         "",
         f"- Start-up: `bench_startup`, {len(r['startup_ms']['BM_LauncherLampsLit'])} starts of "
-        "each: process start until a lamp of the launcher page is lit (read over DevTools), "
-        "beside `bench_minimal_webengine`, which shows one small page and exits when it has "
-        "loaded.",
+        "each: start of the installed program's process until a lamp of the launcher page is "
+        "lit (read over DevTools), beside `bench_minimal_webengine`, which shows one small page "
+        "and exits when it has loaded. A start that fails or takes over 60 s stops the "
+        "benchmark.",
         f"- Console: {len(r['console_drawn_ms'])} times, a mouse click on key A of screen 0 "
         "until the new window's page shows the table name from `get_initial_data`; the console "
         "is closed again in between.",
@@ -145,15 +138,20 @@ def markdown(r):
         "right after the idle window. Per process (PSS): "
         + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in memory["processes"]) + ".",
         "- Page server: `wrk " + " ".join(r.get("wrk_args", [])) + "` on "
-        "`/launcher.html`, three runs per server taking turns, median; nginx runs in the "
-        "foreground on a free loopback port with a temporary configuration "
-        "(`worker_processes auto`, access log off), `python3 -m http.server` on another; all "
-        "three serve the same installed site folder. Runs: "
-        + "; ".join(f"{name} {', '.join(f'{x:,.0f}' for x in v['runs'])}"
+        f"`/launcher.html`, {len(to_nginx)} rounds of one run per server, the servers taking "
+        "turns; a run with failed answers or socket errors stops the benchmark. Requests/s "
+        "are medians over the rounds, ratios the median of the per-round ratios with their "
+        "lowest and highest. nginx runs in the foreground on a free loopback port with a "
+        "temporary configuration (`worker_processes auto`, `sendfile on`, access log off), "
+        "Python's `http.server` on another, on HTTP/1.1 so that it keeps connections open like "
+        "the others, with Nagle's algorithm off (it sends head and body apart, and the body "
+        "would wait for a delayed acknowledgement) and its access log off; all three serve the same installed site folder. Runs: "
+        + "; ".join(f"{name} {', '.join(f'{x:,.0f}' for x in v)}"
                     for name, v in r["http"].items()) + ".",
         "- In-process: `bench_table` (Google Benchmark, 5 repetitions) on a file with a full "
         "100-round history: `submit_spin` loads, changes and durably saves (write, flush to "
-        "disk, rename), then appends its journal entry and flushes it to disk.",
+        "disk, rename, flush the folder), then appends its journal entry and flushes it to disk; "
+        "a reply other than success with the full history stops the benchmark.",
         "- Journal: `submit_spin` of `bench_table` in this build and in a build of the tree "
         "before the round journal, three turns each of 5 repetitions, median of all.",
         "",

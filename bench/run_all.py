@@ -25,14 +25,19 @@ import program_figures  # noqa: E402
 import report  # noqa: E402
 
 
-def google_benchmark(executable, *args):
-    """{benchmark name: [real time of each repetition, in the benchmark's unit]}"""
+def google_benchmark(executable, *args, env=None):
+    """{benchmark name: [real time of each repetition, in the benchmark's unit]}; a benchmark
+    that ended with an error stops the run."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run([executable, f"--benchmark_out={out.name}", "--benchmark_out_format=json",
-                        *args], check=True, stdout=subprocess.DEVNULL)
+                        *args], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, **(env or {})))
         results = json.load(open(out.name))
     times = {}
     for run in results["benchmarks"]:
+        if run.get("error_occurred"):
+            raise RuntimeError(f"{os.path.basename(executable)} {run['name']}: "
+                               f"{run.get('error_message', 'error')}")
         if run.get("run_type") == "iteration":
             times.setdefault(run["run_name"].split("/")[0], []).append(run["real_time"])
     return times
@@ -79,17 +84,18 @@ def main():
     build = os.path.abspath(options.build_dir)
 
     results = {"machine": machine(), "installed": options.installed.split()}
-    print("start-up ...", flush=True)
-    results["startup_ms"] = google_benchmark(os.path.join(build, "bench", "bench_startup"),
-                                             "--benchmark_repetitions=9")
-    print("submit_spin in-process ...", flush=True)
-    results["table_us"] = google_benchmark(os.path.join(build, "bench", "bench_table"),
-                                           "--benchmark_repetitions=5")
-    if options.build_before_journal:
-        print("submit_spin with and without the journal, taking turns ...", flush=True)
-        results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
-    print("the program, two screens ...", flush=True)
     with Installation(build) as installation:
+        print("start-up ...", flush=True)
+        results["startup_ms"] = google_benchmark(
+            os.path.join(build, "bench", "bench_startup"), "--benchmark_repetitions=9",
+            env={"RR_BENCH_PROGRAM": os.path.join(installation.dir, "roulette-remote")})
+        print("submit_spin in-process ...", flush=True)
+        results["table_us"] = google_benchmark(os.path.join(build, "bench", "bench_table"),
+                                               "--benchmark_repetitions=5")
+        if options.build_before_journal:
+            print("submit_spin with and without the journal, taking turns ...", flush=True)
+            results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
+        print("the program, two screens ...", flush=True)
         with installation.start(screens=2) as program:
             figures, port = program_figures.measure(program, idle_seconds=options.idle_seconds)
             results.update(figures)

@@ -16,6 +16,7 @@
 #include "shell/process_exit.h"
 #include "shell/startup_checks.h"
 #include "storage/app_paths.h"
+#include "storage/stale_temp_files.h"
 #include "webview/qt_web_view.h"
 #include "webview/single_instance.h"
 
@@ -47,6 +48,10 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     _instance = rr::SingleInstance::claim(rr::instance_lock_file(paths.site_dir),
                                           rr::instance_name(paths.site_dir));
     if (!_instance) std::_Exit(0);
+
+    // Saves cut short by an earlier end of the program leave their temporary files behind.
+    for (const auto& folder : {paths.site_dir, paths.json_file.parent_path(), paths.languages_dir})
+        rr::remove_stale_temp_files(folder);
 
     rr::create_launcher_html(paths.site_dir);
     const rr::StaticServer server = rr::start_static_server(paths.site_dir);

@@ -1,6 +1,7 @@
 """The launcher window of the installed program, driven for real under the offscreen platform."""
 
 import os
+import subprocess
 import time
 import unittest
 
@@ -19,6 +20,18 @@ LAMPS_AND_KEYS = """[0, 1].map(function (s) {
           Array.prototype.map.call(document.querySelectorAll('#channel-' + s + ' .app-btn'),
                                    function (k) { return k.disabled; })];
 })"""
+
+
+# Records the arguments of every toggle_window call the page sends to the host.
+RECORD_TOGGLE_CALLS = """(function () {
+  window.toggleCalls = [];
+  var transport = qt.webChannelTransport, send = transport.send.bind(transport);
+  transport.send = function (message) {
+    var data = JSON.parse(message);
+    if (data.args && data.args[0] === 'toggle_window') window.toggleCalls.push(JSON.parse(data.args[1]));
+    return send(message);
+  };
+})()"""
 
 
 def is_active(launcher, screen, kind):
@@ -48,10 +61,15 @@ class OneScreen(LauncherCase):
                          [[True, [False, False, False]], [False, [True, True, True]]])
 
     def test_click_on_a_disabled_key_opens_nothing(self):
+        self.launcher.evaluate(RECORD_TOGGLE_CALLS)
         self.launcher.click(KEY % (1, "user"))
+        # A click on an enabled key after it is recorded, so the first click has been handled.
+        self.launcher.click(KEY % (0, "monitor"))
+        wait_for(lambda: self.launcher.evaluate("window.toggleCalls.length"),
+                 what="the enabled key's call")
+        self.assertEqual(self.launcher.evaluate("window.toggleCalls"), [["monitor", 0]])
         self.assertEqual(self.launcher.evaluate("window.host.toggle_window('user', 1)"),
                          "unavailable")
-        self.assertEqual(len(self.program.targets()), 1)
 
 
 class TwoScreens(LauncherCase):
@@ -118,9 +136,14 @@ class TwoScreens(LauncherCase):
         self.launcher.click(KEY % (0, "user"))
         admin = self.program.page("/user.html")
         origin = admin.evaluate("location.origin")
+        admin.evaluate("window.stayed = true")
         admin.evaluate("location.href = 'http://localhost:%s/user.html'" % origin.split(":")[-1])
-        time.sleep(0.5)
-        self.assertEqual(admin.evaluate("location.origin"), origin)
+        # A navigation that went through would drop the marker, however late it came.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            self.assertEqual(admin.evaluate("[location.origin, window.stayed === true]"),
+                             [origin, True])
+            time.sleep(0.1)
 
 
 class Ending(unittest.TestCase):
@@ -135,6 +158,20 @@ class Ending(unittest.TestCase):
                              "مسیر مورد انتظار:\n" + site + "\n")
             self.assertFalse(os.path.exists(os.path.join(site, "launcher.html")))
             program.stop()
+
+    def test_start_removes_temporary_files_of_ended_saves(self):
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        # Left behind by saves of a process that has ended, under the names the saves give them.
+        leftovers = ["velmoran.json.tmp-%d-1" % ended.pid,
+                     "languages/persian.json.tmp-%d-2" % ended.pid]
+        pages = dict(PAGES, **{name: "{" for name in leftovers})
+        with Installation(BUILD_DIR, pages) as installation:
+            with installation.start() as program:
+                program.page("/launcher.html")
+                for name in leftovers:
+                    self.assertFalse(os.path.exists(os.path.join(installation.site_dir, name)),
+                                     name)
 
     def test_closing_the_last_window_ends_the_loop_with_zero(self):
         with Installation(BUILD_DIR, PAGES) as installation:

@@ -3,6 +3,7 @@ translation editor, driven through their own controls with real key presses and 
 
 import json
 import os
+import sys
 import time
 import unittest
 
@@ -48,18 +49,20 @@ def answer_dialog(page, yes):
     page.click("dialog.ask .btn.%s" % ("danger" if yes else "plain"))
 
 
-def click_asking(page, selector, attempts=3):
+def click_asking(page, selector):
     """Clicks a control that opens a question. Under load the engine can drop the first input
     that reaches a page which has just been reloaded, so a click that brings no question is given
-    again (a second click cannot act twice: an open question makes the page behind it inert)."""
-    for attempt in range(attempts):
-        page.click(selector)
-        try:
-            wait_for(lambda: question_open(page), timeout=3, what="a question")
-            return
-        except TimeoutError:
-            if attempt == attempts - 1:
-                raise
+    once more, and the retry is logged (a second click cannot act twice: an open question makes
+    the page behind it inert). A second click that brings none fails."""
+    page.click(selector)
+    try:
+        wait_for(lambda: question_open(page), timeout=3, what="a question")
+        return
+    except TimeoutError:
+        print(f"click_asking: no question after a click on {selector}; clicking once more",
+              file=sys.stderr, flush=True)
+    page.click(selector)
+    wait_for(lambda: question_open(page), timeout=3, what="a question after a second click")
 
 
 class PagesCase(unittest.TestCase):

@@ -18,8 +18,11 @@ def windows():
                                  tree, re.MULTILINE)}
 
 
-@unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X display")
 class X11Windows(unittest.TestCase):
+    def setUp(self):
+        # Without a display this test would check nothing, so it fails instead of skipping.
+        self.assertTrue(os.environ.get("DISPLAY"), "needs an X display: run it under xvfb-run")
+
     def test_launcher_window_and_page_window(self):
         with Installation(BUILD_DIR, PAGES) as installation:
             with installation.start(x_display=True) as program:

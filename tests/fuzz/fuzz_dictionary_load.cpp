@@ -1,8 +1,10 @@
 // Arbitrary bytes as a dictionary file: both loads answer the same object, whatever the bytes,
-// and what they answer saves and loads back unchanged.
+// and what they answer saves and loads back unchanged. Checked against the input parsed here on
+// its own: a JSON object loads whole, anything else as {}, and a load leaves the file as it was.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "fuzz_support.h"
 #include "storage/safe_file.h"
@@ -13,13 +15,18 @@ namespace fs = std::filesystem;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path& languages = scratch_dir();
     empty_folder(languages);
-    require(!rr::write_whole_file_atomically(languages / "persian.json", bytes_of(data, size)),
+    const std::string input = bytes_of(data, size);
+    require(!rr::write_whole_file_atomically(languages / "persian.json", input),
             "cannot write input");
 
     const rr::json for_display = rr::load_lang_dict(languages, "persian");
     const rr::json for_editing = rr::load_translations(languages, "persian");
     require(for_display.is_object(), "the display dictionary is not an object");
     require(for_display == for_editing, "the two loads answer differently");
+    require(for_display == json_object_of(input).value_or(rr::json::object()),
+            "the load answers other than the file's object");
+    require(rr::read_whole_file(languages / "persian.json").bytes == input,
+            "a load changed the file");
 
     require(rr::save_translations_file(languages, "persian", for_editing),
             "a loaded dictionary does not save");

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "storage/json_text.h"
 #include "temp_dir.h"
 
 // A folder for one fuzz target's files, made once per process. Every save flushes to disk, so
@@ -36,4 +39,21 @@ inline void require(bool holds, const std::string& what) {
     if (holds) return;
     std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
     std::abort();
+}
+
+// Levels of nesting: 1 for a scalar and an empty container, one more than the deepest member or
+// element (a member's name counting as a scalar) for any other container.
+inline size_t nesting_levels(const rr::json& value) {
+    if (!value.is_structured() || value.empty()) return 1;
+    size_t deepest = 1;
+    for (const auto& member : value) deepest = std::max(deepest, nesting_levels(member));
+    return 1 + deepest;
+}
+
+// The input parsed by the JSON library itself, apart from the code under test: the object it
+// holds, or nothing when it is no JSON object or nests deeper than the program accepts.
+inline std::optional<rr::json> json_object_of(const std::string& input) {
+    rr::json value = rr::json::parse(input, nullptr, false);
+    if (!value.is_object() || nesting_levels(value) > rr::kMaxJsonDepth) return std::nullopt;
+    return value;
 }

@@ -1,8 +1,14 @@
 // Arbitrary bytes as the table data file: the load must repair whatever it finds into a table
-// state, and that state must survive a save and a load unchanged.
+// state, and that state must survive a save and a load unchanged. Checked against the input parsed
+// here on its own: a JSON object keeps every member (the history cut to the limit) and its file is
+// left as it was unless the history was cut; any other input is kept aside byte for byte.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "storage/safe_file.h"
@@ -10,13 +16,53 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The files beside the table file, by name, with their content.
+std::vector<std::pair<std::string, std::string>> other_files(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path() != file)
+            found.emplace_back(entry.path().filename().string(), rr::read_whole_file(entry).bytes);
+    return found;
+}
+
+void check_against_input(const std::string& input, const fs::path& file, const rr::json& state) {
+    const std::optional<rr::json> table = json_object_of(input);
+    if (!table) {
+        const auto aside = other_files(file);
+        require(aside.size() == 1 && aside[0].first.starts_with("velmoran.json.corrupt-"),
+                "input that is no table was not kept aside");
+        require(aside[0].second == input, "the kept-aside file differs from the input");
+        require(state == rr::get_default_data(), "input that is no table did not load as defaults");
+        return;
+    }
+    require(other_files(file).empty(), "a table was kept aside or left a temporary file");
+    bool cut = false;
+    for (const auto& [name, value] : table->items()) {
+        rr::json expected = value;
+        if (name == "Data") {
+            if (!expected.is_array()) expected = rr::json::array();
+            cut = expected.size() > rr::MAX_HISTORY_RECORDS;
+            if (cut) expected.erase(expected.begin() + rr::MAX_HISTORY_RECORDS, expected.end());
+        }
+        require(state.contains(name) && state[name] == expected, "member " + name + " changed");
+    }
+    require(cut || rr::read_whole_file(file).bytes == input,
+            "a table that needs no cut was rewritten");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path& dir = scratch_dir();
     empty_folder(dir);
     const fs::path file = dir / "velmoran.json";
-    require(!rr::write_whole_file_atomically(file, bytes_of(data, size)), "cannot write input");
+    const std::string input = bytes_of(data, size);
+    require(!rr::write_whole_file_atomically(file, input), "cannot write input");
 
     const rr::TableLoad first = rr::read_json_data(file);
+    check_against_input(input, file, first.data);
     require(first.readable, "a readable file loaded as unreadable");
     const rr::json& state = first.data;
     require(state.is_object(), "state is not an object");

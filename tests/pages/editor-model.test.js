@@ -103,10 +103,11 @@ test('filter matches key, translation or English hint regardless of case', () =>
   assert.equal(EditorModel.matches(row, 'stop'), false);
 });
 
-test('5,000 keys load, change and serialise quickly', () => {
+test('5,000 keys load, change and serialise whole, in order', () => {
   const dict = Object.fromEntries(Array.from({ length: 5000 }, (_, i) => [`key_${i}`, `text ${i}`]));
   const model = new EditorModel(dict, KNOWN);
   model.setValue(model.rows[4999].id, 'changed');
   assert.equal(model.isDirty(), true);
-  assert.equal(Object.keys(model.toDictionary()).length, 5000);
+  assert.deepEqual(Object.entries(model.toDictionary()),
+    Object.entries({ ...dict, key_4999: 'changed' }));
 });

@@ -32,7 +32,9 @@ RECORD_BATCH = """(async function (prefix, count) {
 
 
 class Reader(threading.Thread):
-    """Reads the table file over HTTP as fast as it can and parses every read."""
+    """Reads the table file over HTTP as fast as it can and parses every read. Any error (a
+    refused or reset connection, an HTTP error status, a body that does not parse) is a failure,
+    and the reader keeps reading after it."""
 
     def __init__(self, url):
         super().__init__(daemon=True)
@@ -41,12 +43,13 @@ class Reader(threading.Thread):
 
     def run(self):
         while not self.done.is_set():
-            with urllib.request.urlopen(self.url, timeout=10) as reply:
-                body = reply.read()
+            body = b""
             try:
+                with urllib.request.urlopen(self.url, timeout=10) as reply:
+                    body = reply.read()
                 json.loads(body)
-            except ValueError as error:
-                self.failures.append(f"{error}: {body[:200]!r}")
+            except Exception as error:  # every kind of failed read counts
+                self.failures.append(f"{type(error).__name__} {error}: {body[:200]!r}")
             self.reads += 1
 
 
@@ -68,10 +71,12 @@ class Concurrency(unittest.TestCase):
                     with open(table_file, encoding="utf-8") as file:
                         stored = {r["token"] for r in json.load(file)["Data"]}
                     self.assertEqual(set(acknowledged) - stored, set(), f"batch {batch}")
+            self.assertTrue(reader.is_alive(), "the reader stopped early")
             reader.done.set()
             reader.join()
             print(f"{2 * ROUNDS} rounds, {reader.reads} reads of velmoran.json")
-            self.assertEqual(reader.failures, [])
+            self.assertFalse(reader.failures, f"{len(reader.failures)} failed reads, the first: "
+                                              f"{reader.failures[:3]}")
             self.assertGreater(reader.reads, 0)
             # The display followed: it shows the newest round.
             with open(table_file, encoding="utf-8") as file:

@@ -209,8 +209,9 @@ TEST_F(PageServerTest, TraversalIsRefused) {
          }) {
         SCOPED_TRACE(target);
         const std::string reply = request("GET", target);
-        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply;
+        EXPECT_EQ(status(reply), "HTTP/1.1 404") << reply;
         EXPECT_EQ(reply.find("secret"), std::string::npos);
+        expect_still_serving();
     }
 }
 
@@ -235,25 +236,30 @@ TEST_F(PageServerTest, OnlyGetAndHead) {
 
 TEST_F(PageServerTest, MalformedRequestsAreRefusedAndServingGoesOn) {
     const std::string host = host_line() + "\r\n";
-    for (const std::string& bytes : std::vector<std::string>{
-             "GARBAGE\r\n\r\n",
-             "\r\n\r\n",
-             std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 20),
-             "GET\r\n\r\n",
-             "GET /launcher.html\r\n\r\n",
-             "GET /launcher.html HTTP/1.1 extra\r\n" + host + "\r\n",
-             "GET launcher.html HTTP/1.1\r\n" + host + "\r\n",
-             "GET /launcher.html%00.txt HTTP/1.1\r\n" + host + "\r\n",
-             "GET /launcher.html\0 HTTP/1.1\r\n" + host + "\r\n",
-             "GET /%zz%2 HTTP/1.1\r\n" + host + "\r\n",
-             "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + "\r\n",
-             "BREW /launcher.html HTTP/1.1\r\n" + host + "\r\n",
-             "TRACE /launcher.html HTTP/1.1\r\n" + host + "\r\n",
-             "CONNECT 127.0.0.1:22 HTTP/1.1\r\n" + host + "\r\n",
+    struct Case {
+        std::string bytes;
+        const char* status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"GARBAGE\r\n\r\n", "HTTP/1.1 400"},
+             {"\r\n\r\n", "HTTP/1.1 400"},
+             {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 20),
+              "HTTP/1.1 400"},
+             {"GET\r\n\r\n", "HTTP/1.1 400"},
+             {"GET /launcher.html\r\n\r\n", "HTTP/1.1 400"},
+             {"GET /launcher.html HTTP/1.1 extra\r\n" + host + "\r\n", "HTTP/1.1 400"},
+             {"GET launcher.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404"},
+             {"GET /launcher.html%00.txt HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404"},
+             {"GET /launcher.html\0 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 400"},
+             {"GET /%zz%2 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404"},
+             {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
+             {"BREW /launcher.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 400"},
+             {"TRACE /launcher.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 405"},
+             {"CONNECT 127.0.0.1:22 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 405"},
          }) {
-        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 80)));
-        const std::string reply = raw(bytes);
-        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 200);
+        SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 80)));
+        const std::string reply = raw(c.bytes);
+        EXPECT_EQ(status(reply), c.status) << reply.substr(0, 200);
         EXPECT_EQ(reply.find("launcher"), std::string::npos);
         expect_still_serving();
     }
@@ -265,7 +271,7 @@ TEST_F(PageServerTest, HugeHeadersAreRefused) {
                                        "Cookie: " + std::string(1 << 20, 'c') + "\r\n"}) {
         SCOPED_TRACE(headers.size());
         const std::string reply = raw(start + headers + "\r\n");
-        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 200);
+        EXPECT_EQ(status(reply), "HTTP/1.1 400") << reply.substr(0, 200);
         expect_still_serving();
     }
 }
@@ -450,8 +456,9 @@ TEST_F(PageServerTest, HeldRequestsStayInsideTheSiteDirectory) {
           "/secret-link.txt?wait=x", "/outside/secret.txt?wait=x", "/languages?wait=x"}) {
         SCOPED_TRACE(target);
         const std::string reply = request("GET", target);
-        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << reply;
+        EXPECT_EQ(status(reply), "HTTP/1.1 404") << reply;
         EXPECT_EQ(reply.find("secret"), std::string::npos);
+        expect_still_serving();
     }
 }
 
