@@ -104,10 +104,60 @@ def idle_cpu(program, seconds):
     before = rr_procfs.cpu_seconds(rr_procfs.process_tree(program.process.pid))
     time.sleep(seconds)
     after = rr_procfs.cpu_seconds(rr_procfs.process_tree(program.process.pid))
-    per_process = {rr_procfs.describe(pid) + f" [{pid}]": (after[pid] - before.get(pid, 0.0))
-                   / seconds * 100 for pid in after}
+    per_process = {}
+    for (pid, tid), ran in after.items():
+        name = rr_procfs.describe(pid) + f" [{pid}]"
+        per_process[name] = per_process.get(name, 0.0) + (ran - before.get((pid, tid), 0.0)) \
+            / seconds * 100
     total = sum(per_process.values())
     return {"percent": total, "seconds": seconds, "per_process": per_process}
+
+
+def idle_cpu_runs(program, settle_seconds, seconds, repeats):
+    """``repeats`` idle windows after ``settle_seconds`` of settling."""
+    time.sleep(settle_seconds)
+    return [idle_cpu(program, seconds) for _ in range(repeats)]
+
+
+STATE_SHOWN = "document.getElementById('state').dataset.level === '%d'"
+LONG_MESSAGE = "A message far longer than the screen is wide scrolls across it. " * 4
+
+# Each state of the display, entered by a call of the console: name, call, shown on the display.
+DISPLAY_STATES = (
+    ("waiting", "(async () => { await window.host.save_message('');"
+     " return window.host.clear_history(); })()", STATE_SHOWN % 0),
+    ("START", "window.host.set_level(1)", STATE_SHOWN % 1),
+    ("NO MORE BET", "window.host.set_level(2)", STATE_SHOWN % 2),
+    ("winning number", "window.host.submit_spin(17, 'bench')", STATE_SHOWN % 3),
+    ("message ticker", f"window.host.save_message({LONG_MESSAGE!r})",
+     "!!document.querySelector('#ticker-text.scrolling')"),
+)
+
+
+def display_state_cpu(program, console, display, settle_seconds, seconds, repeats):
+    """{state: [idle CPU of each repeat]}: the states are entered in turn, ``repeats`` times
+    round, and each is measured ``settle_seconds`` after the display shows it."""
+    runs = {name: [] for name, _, _ in DISPLAY_STATES}
+    for _ in range(repeats):
+        for name, call, shown in DISPLAY_STATES:
+            reply = console.evaluate(call)
+            if reply.get("status") != "success":
+                raise RuntimeError(f"{name}: {reply}")
+            wait_for(lambda: display.evaluate(shown), what=f"the display showing {name}")
+            time.sleep(settle_seconds)
+            runs[name].append(idle_cpu(program, seconds))
+    return runs
+
+
+def memory_showing_a_number(program, console, display, settle_seconds):
+    """Memory with the display showing a winning number and no message, the state a table
+    spends most time in."""
+    console.evaluate("window.host.save_message('')")
+    console.evaluate("window.host.submit_spin(17, 'bench')")
+    wait_for(lambda: display.evaluate("document.getElementById('ticker').hidden"),
+             what="the message gone")
+    time.sleep(settle_seconds)
+    return memory(program)
 
 
 def memory(program):
@@ -123,12 +173,14 @@ def page_server_port(launcher):
     return int(launcher.url.split(":")[2].split("/")[0])
 
 
-def measure(program, settle_seconds=5, idle_seconds=60):
+def measure(program, settle_seconds=10, idle_seconds=10, repeats=3):
     """Every figure of one run of a freshly started two-screen program; leaves the launcher,
     the console on screen 0 and the display on screen 1 open."""
     launcher = program.page("/launcher.html")
     wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
-    figures = {"console_drawn_ms": console_drawn_ms(program, launcher, 15)}
+    figures = {"remote_idle_cpu": idle_cpu_runs(program, settle_seconds, idle_seconds, repeats),
+               "remote_memory": memory(program)}
+    figures["console_drawn_ms"] = console_drawn_ms(program, launcher, 15)
 
     launcher.click(CONSOLE_KEY)
     console = program.page("/user.html")
@@ -138,8 +190,7 @@ def measure(program, settle_seconds=5, idle_seconds=60):
     figures["submit_ms"], figures["empty_call_ms"] = round_trips_ms(console, 200)
     figures["display_ms"] = display_latency_ms(console, display, 60)
 
-    # Let the pages settle; then nothing touches them while the CPU is counted.
-    time.sleep(settle_seconds)
-    figures["idle_cpu"] = idle_cpu(program, idle_seconds)
-    figures["memory"] = memory(program)
+    figures["state_idle_cpu"] = display_state_cpu(program, console, display, settle_seconds,
+                                                  idle_seconds, repeats)
+    figures["memory"] = memory_showing_a_number(program, console, display, settle_seconds)
     return figures, page_server_port(launcher)

@@ -22,6 +22,14 @@ def _ms(value):
     return f"{value:,.1f} ms" if value < 100 else f"{value:,.0f} ms"
 
 
+def _ratio(value, baseline):
+    return f"{value / baseline:.1f}x" if baseline > 0 else "-"
+
+
+def _median_run(runs):
+    return sorted(runs, key=lambda run: run["percent"])[len(runs) // 2]
+
+
 def _mib(kib):
     return f"{kib / 1024:,.0f} MiB"
 
@@ -34,8 +42,12 @@ def markdown(r):
     submit, empty = statistics.median(r["submit_ms"]), statistics.median(r["empty_call_ms"])
     display_p95 = percentile(r["display_ms"], 0.95)
     display_median = statistics.median(r["display_ms"])
-    cpu = r["idle_cpu"]
+    submit_p95 = percentile(r["submit_ms"], 0.95)
+    remote_cpu = statistics.median(run["percent"] for run in r["remote_idle_cpu"])
+    state_cpu = {state: statistics.median(run["percent"] for run in runs)
+                 for state, runs in r["state_idle_cpu"].items()}
     memory = r["memory"]
+    remote_memory = r["remote_memory"]
     http = {name: statistics.median(v) for name, v in r["http"].items()}
     to_nginx = _ratios(r["http"]["page server"], r["http"]["nginx"])
     to_python = _ratios(r["http"]["page server"], r["http"]["python http.server"])
@@ -51,14 +63,25 @@ def markdown(r):
          f"empty bridge call (refused by argument count): {_ms(empty)}",
          f"{submit / empty:.1f}x", "median under 5 ms", _verdict(submit < 5)),
         ("submit to the number on the display page", f"p95 {_ms(display_p95)}"
-         f" (median {_ms(display_median)})", "display holds a request that the page server answers when `velmoran.json` changes", "-",
-         "95th percentile under 150 ms", _verdict(display_p95 < 150)),
-        (f"CPU, launcher + console + display open, idle {cpu['seconds']:.0f} s",
-         f"{cpu['percent']:.2f} % of one core", "-", "-", "under 2 %",
-         _verdict(cpu["percent"] < 2)),
+         f" (median {_ms(display_median)})",
+         f"the save alone (`submit_spin` round trip), p95 {_ms(submit_p95)}",
+         f"{display_p95 / submit_p95:.1f}x", "95th percentile under 30 ms",
+         _verdict(display_p95 < 30)),
+        ("CPU, launcher alone, idle", f"{remote_cpu:.2f} % of one core", "-", "-",
+         "reported", "reported"),
+    ]
+    for state, percent in state_cpu.items():
+        runs = ", ".join(f"{run['percent']:.2f}" for run in r["state_idle_cpu"][state])
+        rows.append((f"CPU, launcher + console + display idle, display showing {state}",
+                     f"{percent:.2f} % of one core ({runs})",
+                     f"launcher alone: {remote_cpu:.2f} %", _ratio(percent, remote_cpu),
+                     "under 0.5 %", _verdict(percent < 0.5)))
+    rows += [
         ("memory PSS, all processes, launcher + console + display on two screens",
          f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
-         f"largest: {memory['largest']}", "-", "reported", "reported"),
+         f"launcher alone: {_mib(remote_memory['pss_kib'])}",
+         f"{memory['pss_kib'] / remote_memory['pss_kib']:.2f}x", "under 200 MiB",
+         _verdict(memory["pss_kib"] < 200 * 1024)),
         ("page server requests/s for `launcher.html` (wrk " + " ".join(r.get("wrk_args", []))
          + ")", f"{http['page server']:,.0f}/s",
          f"nginx {http['nginx']:,.0f}/s; python http.server {http['python http.server']:,.0f}/s",
@@ -111,6 +134,19 @@ def markdown(r):
     lines += ["| " + " | ".join(row) + " |" for row in rows]
     lines += [
         "",
+        "## The floor of the scrolling message",
+        "",
+        "A message wider than the screen scrolls for as long as it is shown; it is the one "
+        "thing on the display that moves while nothing happens. The screen with the message "
+        f"scrolling costs {state_cpu['message ticker']:.2f} %, the same screen with the "
+        f"winning number and no message {state_cpu['winning number']:.2f} %: the scroll alone "
+        f"costs {state_cpu['message ticker'] - state_cpu['winning number']:.2f} % of a core. "
+        "Each of its 60 frames a second is drawn by the renderer's compositor, composited in "
+        "software by the engine's display compositor in the program's process and copied into "
+        "the window by Qt there (the program's main thread). The page could lighten that only "
+        "by moving in fewer, larger steps, which would change how it looks; under Qt's "
+        "offscreen platform used here no GPU takes any of that work.",
+        "",
         "## How each figure is taken",
         "",
         f"- Start-up: `bench_startup`, {len(r['startup_ms']['BM_LauncherLampsLit'])} starts of "
@@ -129,13 +165,26 @@ def markdown(r):
         f"- Display: {len(r['display_ms'])} rounds, each started at a random moment; from the "
         "console's call (`Date.now()`) until a MutationObserver in the display page sees the "
         "new number in `#result`.",
-        "- CPU: user + system time from `/proc/<pid>/stat` of the program and every descendant "
-        "(the web engine's zygote, GPU, utility and renderer processes), over the idle window "
-        "after 5 s of settling. Per process: "
-        + "; ".join(f"{name} {value:.2f} %" for name, value in
-                    sorted(cpu["per_process"].items(), key=lambda item: -item[1])) + ".",
+        "- CPU: the time every thread ran, from `/proc/<pid>/task/<tid>/schedstat` "
+        "(nanoseconds; the 10 ms clock ticks of `/proc/<pid>/stat` are too coarse here), of the "
+        "program and every descendant (the web engine's zygote, GPU, utility and renderer "
+        "processes), over "
+        f"{r['remote_idle_cpu'][0]['seconds']:.0f} s windows, in "
+        f"{len(r['remote_idle_cpu'])} rounds, median. The launcher alone is measured first, "
+        "10 s after its lamps are lit; then the console enters each display state in turn "
+        "(`clear_history` with an empty message for waiting, `set_level(1)`, `set_level(2)`, "
+        "`submit_spin`, and a message far wider than the screen, which scrolls), and each is "
+        "measured 10 s after the display shows it; the states go round as often as the "
+        "launcher alone was measured. Per process, in the median round: "
+        + "; ".join(f"{state}: " + ", ".join(
+            f"{name} {value:.2f} %" for name, value in sorted(
+                _median_run(runs)["per_process"].items(), key=lambda item: -item[1])
+            if value >= 0.005)
+            for state, runs in [("launcher alone", r["remote_idle_cpu"]),
+                                *r["state_idle_cpu"].items()]) + ".",
         "- Memory: `Pss` and `Rss` from `/proc/<pid>/smaps_rollup` of the same processes, "
-        "right after the idle window. Per process (PSS): "
+        "with the display showing a winning number and no message, 10 s after it does; the "
+        "launcher alone before the console first opens. Per process (PSS): "
         + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in memory["processes"]) + ".",
         "- Page server: `wrk " + " ".join(r.get("wrk_args", [])) + "` on "
         f"`/launcher.html`, {len(to_nginx)} rounds of one run per server, the servers taking "

@@ -1,6 +1,6 @@
 """Runs every benchmark of the program once and writes BENCHMARKS.md.
 
-    python3 bench/run_all.py BUILD_DIR [--installed "wrk nginx"] [--idle-seconds 60]
+    python3 bench/run_all.py BUILD_DIR [--installed "wrk nginx"] [--idle-seconds 10] [--repeats 3]
                              [--build-before-journal DIR]
 
 bench/run-all builds BUILD_DIR first and calls this; the figures, their baselines and goals are
@@ -76,7 +76,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--installed", default="")
-    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--idle-seconds", type=float, default=10)
+    parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--out", default=os.path.join(HERE, "..", "BENCHMARKS.md"))
     # A build of the tree before the round journal: its submit_spin is the figure without it.
     parser.add_argument("--build-before-journal", default="")
@@ -97,7 +98,8 @@ def main():
             results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
         print("the program, two screens ...", flush=True)
         with installation.start(screens=2) as program:
-            figures, port = program_figures.measure(program, idle_seconds=options.idle_seconds)
+            figures, port = program_figures.measure(
+                program, idle_seconds=options.idle_seconds, repeats=options.repeats)
             results.update(figures)
             print("page server, nginx, http.server ...", flush=True)
             results["http"] = http_figures.measure(port, installation.site_dir)

@@ -17,6 +17,7 @@
 #include "shell/connection_threads.h"
 #include "shell/file_version.h"
 #include "storage/safe_file.h"
+#include "storage/save_listener.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +26,11 @@ namespace rr {
 
 namespace {
 
-// How often a held request looks whether its file changed: a stat is a few microseconds.
-constexpr auto kCheckInterval = std::chrono::milliseconds(20);
+// A save of the program's own wakes the held requests at once; for writers outside the program
+// they look whether their file changed this often. Each look resolves the path and stats the
+// file: two held requests looking every 20 ms cost 0.6 to 0.8 % of a core, every 250 ms still
+// 0.18 %.
+constexpr auto kCheckInterval = std::chrono::seconds(1);
 
 // Files larger than this are read for every request instead of being kept in memory.
 constexpr std::uintmax_t kLargestKept = 1 << 20;
@@ -301,22 +305,35 @@ struct PageServer::Impl {
     std::thread serve_loop;
     std::once_flag stopped;
 
-    std::mutex stop_mutex;
-    std::condition_variable stop_signal;
+    // Held requests wait on `wake_signal` for a stop, a save of the program's own (counted in
+    // `saves`) or their next look at the file.
+    std::mutex wake_mutex;
+    std::condition_variable wake_signal;
     bool stopping = false;
+    std::uint64_t saves = 0;
+    SaveListener save_listener{[this] {
+        {
+            std::lock_guard lock(wake_mutex);
+            ++saves;
+        }
+        wake_signal.notify_all();
+    }};
 
     // Waits until the file's version differs from `known`, the longest hold passes or the
     // server stops.
     void hold(const std::string& request_path, const std::string& known) {
         const auto until = std::chrono::steady_clock::now() + longest_hold;
-        while (files.version(request_path).text() == known) {
+        std::unique_lock lock(wake_mutex);
+        while (!stopping) {
+            // Counted before the look, so that a save during it is not missed.
+            const std::uint64_t saves_before = saves;
+            lock.unlock();
+            if (files.version(request_path).text() != known) return;
             const auto now = std::chrono::steady_clock::now();
             if (now >= until) return;
-            std::unique_lock lock(stop_mutex);
-            if (stop_signal.wait_until(lock, std::min(now + kCheckInterval, until),
-                                       [this] { return stopping; })) {
-                return;
-            }
+            lock.lock();
+            wake_signal.wait_until(lock, std::min(now + kCheckInterval, until),
+                                   [&] { return stopping || saves != saves_before; });
         }
     }
 
@@ -412,10 +429,10 @@ int PageServer::port() const {
 void PageServer::stop() {
     std::call_once(impl_->stopped, [this] {
         {
-            std::lock_guard lock(impl_->stop_mutex);
+            std::lock_guard lock(impl_->wake_mutex);
             impl_->stopping = true;
         }
-        impl_->stop_signal.notify_all();
+        impl_->wake_signal.notify_all();
         impl_->server.stop();
         if (impl_->serve_loop.joinable()) impl_->serve_loop.join();
     });

@@ -1,5 +1,7 @@
 #include "storage/safe_file.h"
 
+#include "storage/save_listener.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -201,6 +203,8 @@ std::optional<std::string> write_whole_file_atomically(const fs::path& path,
     if (error) {
         std::error_code ignored;
         fs::remove(temp, ignored);
+    } else {
+        tell_save_listeners();
     }
     return error;
 }

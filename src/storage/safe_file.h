@@ -19,7 +19,8 @@ FileRead read_whole_file(const std::filesystem::path& path);
 
 // Replaces the file's whole content so that a crash at any moment leaves either the old or the
 // new content: the bytes go to a new file in the same folder, are flushed to disk, and the new
-// file is renamed over the old one. Answers an error text on failure, nothing on success.
+// file is renamed over the old one; then every SaveListener is told. Answers an error text on
+// failure, nothing on success.
 std::optional<std::string> write_whole_file_atomically(const std::filesystem::path& path,
                                                        const std::string& bytes);
 

@@ -194,6 +194,12 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     // Nothing is logged unless a developer asks for it: QT_LOGGING_RULES and QT_LOGGING_CONF
     // override these rules for the categories they name.
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    // Every page comes from the one loopback origin: one renderer process serves them all, which
+    // saves a renderer (some 30 MiB) for each window beyond the first. Engine switches a user or
+    // developer sets in the environment are left as they are.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     save_downloads_to_documents(QWebEngineProfile::defaultProfile());

@@ -36,14 +36,22 @@ def process_tree(root_pid):
 
 
 def cpu_seconds(pids):
-    """User plus system CPU time of the given processes, in seconds, per pid."""
+    """CPU time of every thread of the given processes, in seconds, by (pid, tid): the time
+    each has run, from /proc/PID/task/TID/schedstat, in nanoseconds (the user and system times
+    of /proc/PID/stat come in clock ticks, 10 ms each, too coarse for an idle process). Compare
+    two readings thread by thread: a thread that ended takes its time with it."""
     times = {}
     for pid in pids:
         try:
-            fields = _stat_fields(pid)
+            threads = os.listdir(f"/proc/{pid}/task")
         except OSError:
             continue
-        times[pid] = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+        for tid in threads:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as file:
+                    times[(pid, int(tid))] = int(file.read().split()[0]) / 1e9
+            except (OSError, ValueError, IndexError):
+                continue  # ended while we looked
     return times
 
 

@@ -4,6 +4,7 @@ import os
 import unittest
 
 from rr_e2e import Installation, wait_for
+import rr_procfs
 
 BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
 SITE_DIR = os.path.join(BUILD_DIR, "_internal", "roulette")
@@ -51,6 +52,21 @@ class CommandLineAndOutput(unittest.TestCase):
         launcher = program.page("/launcher.html")
         wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
         wait_for(lambda: "qt.webenginecontext:" in program.stderr, what="the asked-for messages")
+
+    def test_pages_share_one_renderer_unless_the_environment_sets_engine_switches(self):
+        for env, renderers in ((None, 1), ({"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}, 3)):
+            with self.subTest(env=env):
+                program = self.run_program(env=env)
+                launcher = program.page("/launcher.html")
+                wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"),
+                         what="a lit lamp")
+                for kind, path in (("user", "/user.html"), ("monitor", "/monitor.html")):
+                    launcher.evaluate(f"window.host.toggle_window('{kind}', 0)")
+                    program.page(path).evaluate("1")
+                found = [pid for pid in rr_procfs.process_tree(program.process.pid)
+                         if rr_procfs.describe(pid).endswith("(renderer)")]
+                self.assertEqual(len(found), renderers)
+                program.stop()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+namespace rr {
+
+// Lets a part of the program learn at once that the program itself saved a file with
+// write_whole_file_atomically, instead of looking at the file system again and again. It listens
+// while the object lives. `on_saved` runs on the saving thread right after the new file is in
+// place, so it must be short and must not save a file itself.
+class SaveListener {
+  public:
+    explicit SaveListener(std::function<void()> on_saved);
+    ~SaveListener();
+    SaveListener(const SaveListener&) = delete;
+    SaveListener& operator=(const SaveListener&) = delete;
+
+  private:
+    friend void tell_save_listeners();
+    std::function<void()> on_saved_;
+};
+
+// Runs every living listener; write_whole_file_atomically calls it after each save.
+void tell_save_listeners();
+
+}  // namespace rr
