@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "storage/save_listener.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -149,7 +151,9 @@ std::optional<std::string> append_line_durably(const fs::path& path, const std::
     std::string bytes = cut ? "\n" : "";
     bytes += line;
     bytes += '\n';
-    return append_bytes(path, bytes);
+    auto error = append_bytes(path, bytes);
+    if (!error) tell_save_listeners();
+    return error;
 }
 
 FileRead read_file_tail(const fs::path& path, std::size_t max_bytes) {

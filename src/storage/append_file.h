@@ -11,7 +11,8 @@ namespace rr {
 
 // Appends `line` (without its line end) to a line-based file, creating the file when it is
 // missing, and flushes it to disk before answering. A last line left cut by a crash is ended
-// first, so the new line always stands on a line of its own. Answers an error text on failure.
+// first, so the new line always stands on a line of its own; then every SaveListener is told.
+// Answers an error text on failure.
 std::optional<std::string> append_line_durably(const std::filesystem::path& path,
                                                const std::string& line);
 

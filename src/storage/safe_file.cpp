@@ -1,12 +1,12 @@
 #include "storage/safe_file.h"
 
-#include "storage/save_listener.h"
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
+
+#include "storage/save_listener.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -4,8 +4,9 @@
 
 namespace rr {
 
-// Lets a part of the program learn at once that the program itself saved a file with
-// write_whole_file_atomically, instead of looking at the file system again and again. It listens
+// Lets a part of the program learn at once that the program itself saved a file
+// (write_whole_file_atomically) or appended to one (append_line_durably), instead of looking at
+// the file system again and again. It listens
 // while the object lives. `on_saved` runs on the saving thread right after the new file is in
 // place, so it must be short and must not save a file itself.
 class SaveListener {
@@ -20,7 +21,7 @@ class SaveListener {
     std::function<void()> on_saved_;
 };
 
-// Runs every living listener; write_whole_file_atomically calls it after each save.
+// Runs every living listener; the writers above call it after each save.
 void tell_save_listeners();
 
 }  // namespace rr

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/append_file.h"
 #include "storage/safe_file.h"
 #include "temp_dir.h"
 
@@ -27,6 +28,17 @@ TEST(SaveListener, ToldOfEachSaveOnceItsContentIsInPlace) {
     ASSERT_TRUE(write_whole_file_atomically(temp.path() / "no folder" / "f.json", "three"));
     EXPECT_EQ(seen_first, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(told_second, 1);
+}
+
+TEST(SaveListener, ToldOfEachLineAppended) {
+    TempDir temp;
+    const auto file = temp.path() / "journal.jsonl";
+    std::vector<std::string> seen;
+    SaveListener listener([&] { seen.push_back(read_whole_file(file).bytes); });
+    ASSERT_FALSE(append_line_durably(file, "a"));
+    ASSERT_FALSE(append_line_durably(file, "b"));
+    ASSERT_TRUE(append_line_durably(temp.path() / "no folder" / "f.jsonl", "c"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a\n", "a\nb\n"}));
 }
 
 }  // namespace
