@@ -23,7 +23,7 @@ def _ms(value):
 
 
 def _ratio(value, baseline):
-    return f"{value / baseline:.1f}x" if baseline > 0 else "-"
+    return f"{value / baseline:,.0f}x" if baseline > 0 else "-"
 
 
 def _median_run(runs):
@@ -67,14 +67,14 @@ def markdown(r):
          f"the save alone (`submit_spin` round trip), p95 {_ms(submit_p95)}",
          f"{display_p95 / submit_p95:.1f}x", "95th percentile under 30 ms",
          _verdict(display_p95 < 30)),
-        ("CPU, launcher alone, idle", f"{remote_cpu:.2f} % of one core", "-", "-",
+        ("CPU, launcher alone, idle", f"{remote_cpu:.3f} % of one core", "-", "-",
          "reported", "reported"),
     ]
     for state, percent in state_cpu.items():
         runs = ", ".join(f"{run['percent']:.2f}" for run in r["state_idle_cpu"][state])
         rows.append((f"CPU, launcher + console + display idle, display showing {state}",
                      f"{percent:.2f} % of one core ({runs})",
-                     f"launcher alone: {remote_cpu:.2f} %", _ratio(percent, remote_cpu),
+                     f"launcher alone: {remote_cpu:.3f} %", _ratio(percent, remote_cpu),
                      "under 0.5 %", _verdict(percent < 0.5)))
     rows += [
         ("memory PSS, all processes, launcher + console + display on two screens",
