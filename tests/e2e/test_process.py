@@ -1,6 +1,7 @@
 """What the installed program does with its command line and its output streams."""
 
 import os
+import signal
 import unittest
 
 from rr_e2e import Installation, wait_for
@@ -67,6 +68,36 @@ class CommandLineAndOutput(unittest.TestCase):
                          if rr_procfs.describe(pid).endswith("(renderer)")]
                 self.assertEqual(len(found), renderers)
                 program.stop()
+
+    def test_pages_come_back_when_their_renderer_ends(self):
+        program = self.run_program()
+        launcher = program.page("/launcher.html")
+        wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
+        for kind in ("user", "monitor"):
+            launcher.evaluate(f"window.host.toggle_window('{kind}', 0)")
+        program.page("/user.html").evaluate("window.host.submit_spin(17, '5,000')")
+
+        def renderers():
+            return {pid for pid in rr_procfs.process_tree(program.process.pid)
+                    if rr_procfs.describe(pid).endswith("(renderer)")}
+
+        ended = wait_for(renderers, what="a renderer")
+        for pid in ended:
+            os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: renderers() and not renderers() & ended, what="a new renderer")
+
+        def shows(path, expression):
+            page = program.page(path)
+            try:
+                return page.evaluate(expression)
+            finally:
+                page.close()
+
+        for path, expression in (
+                ("/launcher.html", "!!document.querySelector('.led.on')"),
+                ("/monitor.html", "document.querySelector('#result .num').textContent === '17'"),
+                ("/user.html", "window.host.submit_spin(22, '5,000').then(r => r.status === 'success')")):
+            wait_for(lambda: shows(path, expression), what=f"{path} drawn again")
 
 
 if __name__ == "__main__":
