@@ -5,7 +5,8 @@
 
 namespace rr {
 
-// The launcher page, with `line_end` ending each line and nothing after the closing tag.
+// The launcher page (site/launcher.html, compiled into the program), with `line_end` ending each
+// line and nothing after the closing tag.
 std::string launcher_html_document(const std::string& line_end);
 
 // Writes the launcher page to `site_dir`/launcher.html (UTF-8, platform line ends), creating
