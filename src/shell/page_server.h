@@ -11,7 +11,8 @@ namespace rr {
 // costs bounded threads and memory. A window needs a few connections while its page loads and
 // holds one or two requests while it follows files; the program opens at most a few windows
 // per screen. A connection beyond the limit waits up to 50 ms for a place, then is answered 503
-// (with `Retry-After: 1`) and closed; a held request beyond its limit is answered at once, as if its hold had run out.
+// (with `Retry-After: 1`) and closed; a held request beyond its limit is answered at once, as if
+// its hold had run out.
 struct PageServerLimits {
     // Connections served at once, each on a thread of its own.
     size_t connections = 256;
