@@ -1,5 +1,5 @@
-// Reading files of the page server as they change. `followFile` keeps one request open to the
-// server and hands over each new content; `fetchWithLimit` gives up a request that hangs on a
+// Reading files of the page server as they change. `followFile` hands over each new content,
+// told of changes by the program or else keeping one request open to the server; `fetchWithLimit` gives up a request that hangs on a
 // dead connection. The display and the console follow the table data file with these.
 // Loaded as a classic script (global `rrFollowFile`) and by Node.
 (function (root, factory) {
@@ -45,17 +45,21 @@
   // without a version it waits `retryMs` before asking again. Questions start at least
   // `minGapMs` apart, so a burst of saves costs a bounded number of redraws. Following ends,
   // without another call of `onText`, once `stopped()` answers true.
-  async function followFile(url, onText, { fetchFile, sleep, now, retryMs = 500, minGapMs = 0, stopped = () => false }) {
+  // Given `whenTold` (answers a Promise of the next change after the moment it is called), it
+  // holds no request: it asks plainly, and again only once told of a change.
+  async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, retryMs = 500, minGapMs = 0, stopped = () => false }) {
     let version = null;
     let lastText;
     let askedAt = -Infinity;
     while (!stopped()) {
       const early = askedAt + minGapMs - now();
       if (early > 0) await sleep(early);
+      const told = whenTold && whenTold();
       askedAt = now();
       let answered = false;
       try {
-        const response = await fetchFile(version === null ? url : `${url}?wait=${encodeURIComponent(version)}`);
+        const held = !told && version !== null;
+        const response = await fetchFile(held ? `${url}?wait=${encodeURIComponent(version)}` : url);
         const next = response.headers.get('X-File-Version');
         const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
         if (stopped()) return;
@@ -71,7 +75,29 @@
         // Server gone or stopping: ask again after the pause.
       }
       if (!answered) await sleep(retryMs);
+      else if (told) await told;
     }
+  }
+
+  // Inside the program every page is told when a file of the site may have changed (the event
+  // 'rr-site-change', promised by the flag `rrSiteChangeEvents`), so that no page keeps a
+  // request open. Calls `listener` at each such change and answers true, or answers false where
+  // no page is told (a browser, the tests): then a page follows its files through held requests.
+  function onSiteChange(listener) {
+    if (typeof self === 'undefined' || !self.rrSiteChangeEvents) return false;
+    self.addEventListener('rr-site-change', listener);
+    return true;
+  }
+
+  // A `whenTold` for followFile from the site's change events, or null where there are none.
+  function siteChangeWaiter() {
+    let waiting = [];
+    const told = onSiteChange(() => {
+      const now = waiting;
+      waiting = [];
+      now.forEach((resolve) => resolve());
+    });
+    return told ? () => new Promise((resolve) => waiting.push(resolve)) : null;
   }
 
   // Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
@@ -81,9 +107,10 @@
       sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       now: () => performance.now(),
       minGapMs: MIN_FOLLOW_GAP_MS,
+      whenTold: siteChangeWaiter(),
       stopped,
     });
   }
 
-  return { followFile, followSiteFile, fetchWithLimit };
+  return { followFile, followSiteFile, fetchWithLimit, onSiteChange };
 });

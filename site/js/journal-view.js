@@ -7,7 +7,7 @@
   'use strict';
 
   const { parseJournal, removals, dayTotals, concernsNumber, toCsv, daysBetween } = rrJournal;
-  const { followSiteFile, fetchWithLimit } = rrFollowFile;
+  const { followSiteFile, fetchWithLimit, onSiteChange } = rrFollowFile;
   const { colourOf } = rrWheel;
   const { parseWinningNumber } = rrEntry;
 
@@ -35,14 +35,19 @@
     }
   }
 
-  // A journal that cannot be written is shown until writing works again.
+  // A journal that cannot be written is shown until writing works again. Told of every change,
+  // the view looks again then; while entries wait it looks every few seconds as well, since each
+  // look has the host try them again.
+  let healthTimer = null;
+  const toldOfChanges = onSiteChange(() => checkHealth());
   async function checkHealth() {
     const health = await askHost('journal_health');
     if (health) {
       $('journal-unwritable').hidden = health.writing;
       $('journal-problem').textContent = health.writing ? '' : health.problem;
     }
-    setTimeout(checkHealth, HEALTH_CHECK_MS);
+    clearTimeout(healthTimer);
+    if (!toldOfChanges || !health?.writing) healthTimer = setTimeout(checkHealth, HEALTH_CHECK_MS);
   }
 
   function dayOptions(select, chosen) {

@@ -8,10 +8,10 @@
   const { LANGUAGES, levelTextKey, textOf } = rrTexts;
   const { computeStats, percent } = rrStats;
   const { parseTableState, newestRoundKey } = rrTableState;
-  const { followSiteFile, fetchWithLimit } = rrFollowFile;
+  const { followSiteFile, fetchWithLimit, onSiteChange } = rrFollowFile;
   const { fitLine, shrinkToFit } = rrFitText;
 
-  const DICT_REFRESH_MS = 5000; // the dictionary changes rarely: re-read it now and then
+  const DICT_REFRESH_MS = 5000; // where no change is told: the dictionary changes rarely
   const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
 
   const $ = (id) => document.getElementById(id);
@@ -248,9 +248,10 @@
     });
   }
 
-  setInterval(() => inTurn(async () => {
+  const refreshDictInTurn = () => inTurn(async () => {
     if (state && (await refreshDict())) draw();
-  }), DICT_REFRESH_MS);
+  });
+  if (!onSiteChange(refreshDictInTurn)) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
 
   followSiteFile('velmoran.json', showTableFile);
 })();

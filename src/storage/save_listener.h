@@ -5,10 +5,10 @@
 namespace rr {
 
 // Lets a part of the program learn at once that the program itself saved a file
-// (write_whole_file_atomically) or appended to one (append_line_durably), instead of looking at
-// the file system again and again. It listens
-// while the object lives. `on_saved` runs on the saving thread right after the new file is in
-// place, so it must be short and must not save a file itself.
+// (write_whole_file_atomically) or appended to one (append_line_durably), or that a journal entry
+// had to wait, instead of looking at the file system again and again. It listens while the
+// object lives. `on_saved` runs on the saving thread right after the new file is in place, so it
+// must be short and must not save a file itself.
 class SaveListener {
   public:
     explicit SaveListener(std::function<void()> on_saved);
@@ -21,7 +21,8 @@ class SaveListener {
     std::function<void()> on_saved_;
 };
 
-// Runs every living listener; the writers above call it after each save.
+// Runs every living listener; the writers above call it after each save, the journal when an
+// entry waits.
 void tell_save_listeners();
 
 }  // namespace rr

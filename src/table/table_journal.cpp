@@ -11,6 +11,7 @@
 
 #include "storage/append_file.h"
 #include "storage/safe_file.h"
+#include "storage/save_listener.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +166,9 @@ void TableJournal::record(const json& change, std::optional<int> screen) {
     for (const auto& [name, value] : change.items()) entry[name] = value;
     waiting_.push_back({now.day, entry.dump(-1, ' ', false, json::error_handler_t::replace)});
     write_waiting();
+    // A written entry told the listeners as it was appended; one that waits is news as well, for
+    // the consoles that show the journal's state.
+    if (!waiting_.empty()) tell_save_listeners();
 }
 
 void TableJournal::write_waiting() {

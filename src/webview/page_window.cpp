@@ -1,7 +1,6 @@
 #include "webview/page_window.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace rr {
@@ -19,13 +18,6 @@ OriginBoundPage::OriginBoundPage(const QUrl& home, QObject* parent)
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty() && !stays_on_page(url, home_)) setUrl(home_);
     });
-    // The pages share one renderer process; should it end (a crash, the system killing it), every
-    // window would otherwise stay blank until closed by hand. Each loads its page again after a
-    // pause, which keeps a renderer that ends at once from being started in a tight loop.
-    connect(this, &QWebEnginePage::renderProcessTerminated, this,
-            [this](RenderProcessTerminationStatus, int) {
-                QTimer::singleShot(kReloadAfterRendererEnded, this, [this] { setUrl(home_); });
-            });
 }
 
 bool OriginBoundPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {

@@ -17,7 +17,7 @@ bool stays_on_page(const QUrl& url, const QUrl& home);
 // A page that refuses every navigation `stays_on_page` does not allow (a link, a script, a
 // dropped file), in every frame, so that a window never shows content from elsewhere. The engine
 // commits a few navigations without asking (to about:blank); a page that ends up elsewhere so
-// loads its home page again, and so does a page whose renderer process ended.
+// loads its home page again.
 class OriginBoundPage : public QWebEnginePage {
   public:
     OriginBoundPage(const QUrl& home, QObject* parent);
@@ -28,7 +28,6 @@ class OriginBoundPage : public QWebEnginePage {
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
 
   private:
-    static constexpr int kReloadAfterRendererEnded = 1000;  // ms
     QUrl home_;
 };
 

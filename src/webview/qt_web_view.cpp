@@ -6,10 +6,12 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <chrono>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -21,10 +23,13 @@
 #include "webview/download_saver.h"
 #include "webview/host_bridge.h"
 #include "webview/page_window.h"
+#include "webview/site_changes.h"
 
 namespace rr {
 
 namespace {
+
+constexpr std::chrono::milliseconds kPauseAfterRendererEnded(1000);
 
 // Runs `work` on the GUI thread and hands back its answer or its exception.
 template <typename Work>
@@ -110,6 +115,18 @@ void attach_host(OriginBoundPage& page, const HostObject& host) {
     page.scripts().insert(script);
 }
 
+// Before any page script runs, the page learns that it will be told of site changes. A script of
+// the page's own, since a renderer started again after a crash does not get the profile's.
+void flag_site_change_events(QWebEnginePage& page) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("site-change-events"));
+    script.setSourceCode(QStringLiteral("window.%1 = true;").arg(kSiteChangeFlag));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page.scripts().insert(script);
+}
+
 }  // namespace
 
 struct QtWebView::Impl {
@@ -125,6 +142,17 @@ struct QtWebView::Impl {
     std::map<WindowId, PageWindow*> windows;
     std::map<WindowId, std::vector<std::function<void()>>> handlers;
     WindowId next_id = 1;
+    std::unique_ptr<SiteChanges> site_changes;
+
+    // Every page is told that a site file may have changed; see site_changes.h.
+    void tell_pages_of_site_change() {
+        static const QString script =
+            QStringLiteral("window.dispatchEvent(new Event('%1'));").arg(kSiteChangeEvent);
+        std::lock_guard lock(mutex);
+        for (const auto& [id, view] : windows) {
+            view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+        }
+    }
 
     PageWindow& window(WindowId id) {
         std::lock_guard lock(mutex);
@@ -153,6 +181,26 @@ struct QtWebView::Impl {
         }
     }
 
+    // Gives `view` a new page for `url`, with its scripts and host object. The pages share one
+    // renderer process; should it end (a crash, the system killing it), every window would stay
+    // blank. After a pause, which keeps a renderer that ends at once from being started in a
+    // tight loop, each window gets a new page that loads again: a page kept across the new
+    // renderer does not always get its scripts back, and without them it has no host.
+    void give_page(PageWindow& view, const QUrl& url, const std::optional<HostObject>& host) {
+        auto* page = new OriginBoundPage(url, &view);
+        QObject::connect(page, &QWebEnginePage::windowCloseRequested, &view, &QWidget::close);
+        flag_site_change_events(*page);
+        if (host) attach_host(*page, *host);
+        QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &view, [=, this, &view] {
+            QTimer::singleShot(kPauseAfterRendererEnded, page, [=, this, &view] {
+                give_page(view, url, host);
+                view.setUrl(url);
+                page->deleteLater();
+            });
+        });
+        view.setPage(page);
+    }
+
     WindowId create(const WindowOptions& options) {
         WindowId id = 0;
         {
@@ -161,10 +209,7 @@ struct QtWebView::Impl {
         }
         const QUrl url = url_for(options.location, site);
         auto* view = new PageWindow([this, id] { closed(id); });
-        auto* page = new OriginBoundPage(url, view);
-        view->setPage(page);
-        QObject::connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
-        if (options.host) attach_host(*page, *options.host);
+        give_page(*view, url, options.host);
 
         Qt::WindowFlags flags = Qt::Window;
         if (!options.frame) flags |= Qt::FramelessWindowHint;
@@ -203,6 +248,8 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     save_downloads_to_documents(QWebEngineProfile::defaultProfile());
+    impl_->site_changes = std::make_unique<SiteChanges>(
+        impl_->site.site_dir, [impl = impl_.get()] { impl->tell_pages_of_site_change(); });
 }
 
 QtWebView::~QtWebView() = default;

@@ -2,6 +2,7 @@
 
 import os
 import signal
+import time
 import unittest
 
 from rr_e2e import Installation, wait_for
@@ -85,6 +86,9 @@ class CommandLineAndOutput(unittest.TestCase):
         for pid in ended:
             os.kill(pid, signal.SIGKILL)
         wait_for(lambda: renderers() and not renderers() & ended, what="a new renderer")
+        # A page is attached to only once its window has loaded it again (after a pause of a
+        # second): attaching the debugger to a page without a renderer starts one of its own.
+        time.sleep(3)
 
         def shows(path, expression):
             page = program.page(path)

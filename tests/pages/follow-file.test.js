@@ -133,3 +133,45 @@ test('following ends once stopped, with no text handed over after that', async (
   assert.deepEqual(asked, ['journal/2024-01-01.jsonl', 'journal/2024-01-01.jsonl?wait=v1']);
   assert.deepEqual(texts, ['body 1']);
 });
+
+test('told of changes, a file is read plainly and again only after each change, also one during a read', async () => {
+  const events = [];
+  let waiting = [];
+  const tell = () => {
+    events.push('told');
+    const now = waiting;
+    waiting = [];
+    now.forEach((resolve) => resolve());
+  };
+  const answers = [
+    new Error('server not up yet'),
+    { body: 'a' },
+    { body: 'b', during: tell }, // a save lands while this read is under way
+    { body: 'b' },
+  ];
+  let stop = false;
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+  const following = followFile('velmoran.json', async (text) => { events.push(`text ${text}`); }, {
+    fetchFile: async (url) => {
+      events.push(`ask ${url}`);
+      const answer = answers.shift();
+      if (answer instanceof Error) throw answer;
+      answer.during?.();
+      return new Response(answer.body, { headers: { 'X-File-Version': 'v' } });
+    },
+    sleep: async (ms) => { events.push(`sleep ${ms}`); },
+    now: () => 0,
+    whenTold: () => new Promise((resolve) => waiting.push(resolve)),
+    retryMs: 250,
+    stopped: () => stop,
+  });
+  await settle();
+  assert.deepEqual(events, ['ask velmoran.json', 'sleep 250', 'ask velmoran.json', 'text a']);
+  tell();
+  await settle();
+  assert.deepEqual(events.slice(4), ['told', 'ask velmoran.json', 'told', 'text b', 'ask velmoran.json']);
+  stop = true;
+  tell();
+  await following;
+  assert.equal(events.filter((event) => event.startsWith('ask')).length, 4);
+});
