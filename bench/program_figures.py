@@ -161,7 +161,12 @@ def memory_showing_a_number(program, console, display, settle_seconds):
 
 
 def memory(program):
-    tree = rr_procfs.tree_memory_kib(program.process.pid)
+    return tree_memory(program.process.pid)
+
+
+def tree_memory(pid):
+    """PSS and RSS of a process and its descendants, in total and per process."""
+    tree = rr_procfs.tree_memory_kib(pid)
     largest = max(tree, key=lambda pid: tree[pid]["Pss"])
     return {"pss_kib": sum(p["Pss"] for p in tree.values()),
             "rss_kib": sum(p["Rss"] for p in tree.values()),

@@ -48,6 +48,7 @@ def markdown(r):
                  for state, runs in r["state_idle_cpu"].items()}
     memory = r["memory"]
     remote_memory = r["remote_memory"]
+    minimal_memory = r["minimal_memory"]
     http = {name: statistics.median(v) for name, v in r["http"].items()}
     to_nginx = _ratios(r["http"]["page server"], r["http"]["nginx"])
     to_python = _ratios(r["http"]["page server"], r["http"]["python http.server"])
@@ -79,8 +80,10 @@ def markdown(r):
     rows += [
         ("memory PSS, all processes, launcher + console + display on two screens",
          f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
-         f"launcher alone: {_mib(remote_memory['pss_kib'])}",
-         f"{memory['pss_kib'] / remote_memory['pss_kib']:.2f}x", "under 200 MiB",
+         f"launcher alone: {_mib(remote_memory['pss_kib'])}; minimal Qt WebEngine program, "
+         f"one small page: {_mib(minimal_memory['pss_kib'])}",
+         f"{memory['pss_kib'] / remote_memory['pss_kib']:.2f}x launcher alone; "
+         f"{memory['pss_kib'] / minimal_memory['pss_kib']:.2f}x minimal", "under 200 MiB",
          _verdict(memory["pss_kib"] < 200 * 1024)),
         ("page server requests/s for `launcher.html` (wrk " + " ".join(r.get("wrk_args", []))
          + ")", f"{http['page server']:,.0f}/s",
@@ -184,8 +187,14 @@ def markdown(r):
                                 *r["state_idle_cpu"].items()]) + ".",
         "- Memory: `Pss` and `Rss` from `/proc/<pid>/smaps_rollup` of the same processes, "
         "with the display showing a winning number and no message, 10 s after it does; the "
-        "launcher alone before the console first opens. Per process (PSS): "
-        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in memory["processes"]) + ".",
+        "launcher alone before the console first opens; `bench_minimal_webengine` (left "
+        "open with `RR_BENCH_STAY`) 10 s after its page has loaded, offscreen as well. Per "
+        "process (PSS): "
+        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in memory["processes"])
+        + "; launcher alone: "
+        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in remote_memory["processes"])
+        + "; minimal program: "
+        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in minimal_memory["processes"]) + ".",
         "- Page server: `wrk " + " ".join(r.get("wrk_args", [])) + "` on "
         f"`/launcher.html`, {len(to_nginx)} rounds of one run per server, the servers taking "
         "turns; a run with failed answers or socket errors stops the benchmark. Requests/s "

@@ -15,6 +15,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -54,6 +55,25 @@ def journal_turns(build, build_before, turns=3):
                                      "--benchmark_filter=^submit_spin/")
             figures[key] += times["submit_spin"]
     return figures
+
+
+def minimal_engine_memory(build, settle_seconds=10):
+    """Memory of the minimal Qt WebEngine program showing its one small page, offscreen like
+    the program, `settle_seconds` after it has loaded."""
+    env = dict(os.environ, RR_BENCH_STAY="1", QT_QPA_PLATFORM="offscreen")
+    if os.getuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses its sandbox to root
+    process = subprocess.Popen([os.path.join(build, "bench", "bench_minimal_webengine")],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               env=env)
+    try:
+        if process.stdout.readline().strip() != "loaded":
+            raise RuntimeError("bench_minimal_webengine did not load its page")
+        time.sleep(settle_seconds)
+        return program_figures.tree_memory(process.pid)
+    finally:
+        process.kill()
+        process.wait()
 
 
 def machine():
@@ -96,6 +116,8 @@ def main():
         if options.build_before_journal:
             print("submit_spin with and without the journal, taking turns ...", flush=True)
             results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
+        print("memory of the minimal engine program ...", flush=True)
+        results["minimal_memory"] = minimal_engine_memory(build)
         print("the program, two screens ...", flush=True)
         with installation.start(screens=2) as program:
             figures, port = program_figures.measure(

@@ -15,8 +15,17 @@ if(NOT WIN32)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
     add_library(rr::icu ALIAS PkgConfig::ICU)
-    # Only the page server needs cpp-httplib, and it is built with the Qt modules.
-    if(RR_WITH_GUI)
+    # Only the page server needs cpp-httplib, and it is built with the Qt modules. The
+    # ThreadSanitizer build compiles its single header (RR_HTTPLIB_DIR, as on Windows) into the
+    # program instead of linking Debian's library: the sanitizer must see the library's own
+    # locking, or every object it shares between connection threads looks like a race.
+    set(RR_HTTPLIB_DIR "" CACHE PATH "Folder with cpp-httplib's single header httplib.h to build in")
+    if(RR_WITH_GUI AND RR_HTTPLIB_DIR)
+        add_library(rr_httplib INTERFACE)
+        target_include_directories(rr_httplib SYSTEM INTERFACE ${RR_HTTPLIB_DIR})
+        target_link_libraries(rr_httplib INTERFACE Threads::Threads)
+        add_library(rr::httplib ALIAS rr_httplib)
+    elseif(RR_WITH_GUI)
         pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
         add_library(rr::httplib ALIAS PkgConfig::HTTPLIB)
     endif()

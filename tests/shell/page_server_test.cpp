@@ -632,6 +632,13 @@ size_t thread_count() {
 }
 
 TEST_F(PageServerTest, AFloodOfHeldRequestsAndConnectionsCostsBoundedThreads) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // Under ThreadSanitizer's slowdown the 4,000 connections outlast the server's one-second
+    // read timeout, and answers turn into 500s; the other page server tests look for races.
+    GTEST_SKIP() << "a load test, not run under ThreadSanitizer";
+#endif
+#endif
     // 2,000 held requests and 2,000 connections that send nothing, all opened at once; both
     // ends of each lie in this process.
     rlimit files{};
