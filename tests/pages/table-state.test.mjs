@@ -1,7 +1,7 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { parseTableState, newestRoundKey } = require('../../site/js/table-state.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import './site-files.mjs';
+import { parseTableState, newestRoundKey } from '../../site/js/table-state.mjs';
 
 const file = (members) => JSON.stringify({
   UserMonitor: '', UserAdmin: '', UserName: 'Table 1', UserLanguage: 'english',

@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { fieldValue } = require('../../site/js/typed-field.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { fieldValue } from '../../site/js/typed-field.mjs';
 
 test('a field follows the file until the operator types, and keeps what was typed', () => {
   const cases = [

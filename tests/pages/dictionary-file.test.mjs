@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { readDictionaryFile, sameDictionary } = require('../../site/js/dictionary-file.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { readDictionaryFile, sameDictionary } from '../../site/js/dictionary-file.mjs';
 
 const bytes = (text) => new TextEncoder().encode(text);
 

@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { ELLIPSIS, textDirection, shrunkSize, cutAtEnd, fitLine } = require('../../site/js/fit-text.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { ELLIPSIS, textDirection, shrunkSize, cutAtEnd, fitLine } from '../../site/js/fit-text.mjs';
 
 test('a text takes the direction of its first letter, else the fallback', () => {
   const cases = [

@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { followFile } = require('../../site/js/follow-file.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { followFile } from '../../site/js/follow-file.mjs';
 
 // A page server that answers from a script (each answer `after` milliseconds of a fake clock),
 // then holds the last question forever.

@@ -3,41 +3,35 @@
 // user.html and edittranslate.html a stand-in `window.host` whose operations run here, on a
 // table data file and dictionary copies in a temporary folder (site/ is never written).
 //
-//   node tests/pages/preview/server.js [port]          (default port 8765)
+//   node tests/pages/preview/server.mjs [port]          (default port 8765)
 //   chromium --headless --no-sandbox --window-size=1280,720 --virtual-time-budget=3000 \
 //            --screenshot=/tmp/console.png http://127.0.0.1:8765/user.html
 //   curl -d '{"op":"set_level","args":[1]}' http://127.0.0.1:8765/__preview/call
 //
 // The stand-in follows the host's replies closely enough to draw and exercise the pages; the
 // real operations are tested with the program itself.
-'use strict';
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const http = require('node:http');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const texts = require('../../../site/js/texts.js');
-const { RED_NUMBERS } = require('../../../site/js/wheel.js');
-const UI_STRINGS = require('./ui-strings.json');
-
-const SITE = path.resolve(__dirname, '../../../site');
+const SITE = fileURLToPath(new URL('../../../site', import.meta.url));
 const STATE = fs.mkdtempSync(path.join(os.tmpdir(), 'rr-preview-'));
 const TABLE_FILE = path.join(STATE, 'velmoran.json');
 const LANGUAGES = path.join(STATE, 'languages');
 fs.cpSync(path.join(SITE, 'languages'), LANGUAGES, { recursive: true });
 
-const LANGUAGE_NAMES = {
-  english: 'انگلیسی', persian: 'فارسی', arabic: 'عربی', french: 'فرانسوی',
-  spanish: 'اسپانیایی', japanese: 'ژاپنی', turkish: 'ترکی',
-};
-const EDIT_LANGUAGES = {
-  arabic: { name: 'العربية', dir: 'rtl', lang: 'ar' },
-  french: { name: 'Français', dir: 'ltr', lang: 'fr' },
-  japanese: { name: '日本語', dir: 'ltr', lang: 'ja' },
-  persian: { name: 'فارسی', dir: 'rtl', lang: 'fa' },
-  spanish: { name: 'Español', dir: 'ltr', lang: 'es' },
-  turkish: { name: 'Türkçe', dir: 'ltr', lang: 'tr' },
-};
+// The tables the program is built from (site/data/), answered as the host answers them.
+const siteData = (name) => JSON.parse(fs.readFileSync(path.join(SITE, 'data', name), 'utf8'));
+const CONSOLE_LABELS = siteData('console-labels.json');
+const RED_NUMBERS = siteData('red-numbers.json');
+const catalogue = siteData('language-catalogue.json');
+const languagesJson = (list) => Object.fromEntries(list.map(({ key, name, dir, lang }) => [key, { name, dir, lang }]));
+const DISPLAY_LANGUAGES = languagesJson(catalogue.display);
+const EDIT_LANGUAGES = languagesJson(catalogue.editable);
+const UI_STRINGS = Object.fromEntries(siteData('editor-texts.json').map(({ language, ui }) => [language, ui]));
+const languageInForce = (key) => (typeof key === 'string' && Object.hasOwn(DISPLAY_LANGUAGES, key) ? key : 'english');
 
 const write = (file, value) => fs.writeFileSync(file, JSON.stringify(value, null, 2));
 const readJson = (file, fallback) => {
@@ -69,16 +63,15 @@ const dictFile = (key) => path.join(LANGUAGES, `${key}.json`);
 const OPERATIONS = {
   get_initial_data() {
     const data = loadTable();
-    const key = texts.languageInForce(data.UserLanguage);
+    const key = languageInForce(data.UserLanguage);
     const dict = key === 'english' ? {} : readJson(dictFile(key), {});
-    const languages = Object.fromEntries(Object.entries(texts.LANGUAGES)
-      .map(([k, meta]) => [k, { name: LANGUAGE_NAMES[k], dir: meta.dir, lang: meta.lang }]));
-    const labels = Object.fromEntries(texts.CONSOLE_LABELS
-      .map(([member, dictKey, english]) => [member, Object.hasOwn(dict, dictKey) ? dict[dictKey] : english]));
+    const labels = Object.fromEntries(CONSOLE_LABELS.map(({ member, dictionary_key: dictKey, english }) =>
+      [member, Object.hasOwn(dict, dictKey) ? dict[dictKey] : english]));
     return {
       status: 'success', user_name: data.UserName, user_language: key, message: data.Message,
-      history: data.Data, level_wheel: data.LevelWheel, lang_code: texts.LANGUAGES[key].lang,
-      lang_dir: texts.LANGUAGES[key].dir, languages, lang_dict: labels, red_numbers: RED_NUMBERS,
+      history: data.Data, level_wheel: data.LevelWheel, lang_code: DISPLAY_LANGUAGES[key].lang,
+      lang_dir: DISPLAY_LANGUAGES[key].dir, languages: DISPLAY_LANGUAGES, lang_dict: labels,
+      red_numbers: RED_NUMBERS,
     };
   },
   submit_spin(number, token = '0') {
@@ -110,7 +103,7 @@ const OPERATIONS = {
     const name = String(userName ?? '').trim();
     const lang = String(userLang ?? '').trim();
     if (name === '') return { status: 'error', message: 'Table name cannot be empty.' };
-    if (!Object.hasOwn(texts.LANGUAGES, lang)) return { status: 'error', message: 'Invalid language.' };
+    if (!Object.hasOwn(DISPLAY_LANGUAGES, lang)) return { status: 'error', message: 'Invalid language.' };
     return change((data) => {
       data.UserName = name;
       data.UserLanguage = lang;
@@ -160,7 +153,7 @@ const HOST_SCRIPT = `(() => {
   }, 50);
 })();`;
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.ico': 'image/x-icon', '.png': 'image/png' };
 
 function serveFile(response, file, inject) {

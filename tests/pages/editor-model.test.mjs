@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { EditorModel, cleanKey, valueText } = require('../../site/js/editor-model.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { EditorModel, cleanKey, valueText } from '../../site/js/editor-model.mjs';
 
 const KNOWN = [{ key: 'yes_label', english: 'Yes' }, { key: 'no_label', english: 'No' }];
 

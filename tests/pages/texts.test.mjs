@@ -1,11 +1,10 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { CONSOLE_LABELS, KNOWN_TEXTS, textOf, languageInForce, levelTextKey } = require('../../site/js/texts.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import './site-files.mjs';
+import { CONSOLE_LABELS, KNOWN_TEXTS, textOf, languageInForce, levelTextKey } from '../../site/js/texts.mjs';
 
-const languagesDir = path.join(__dirname, '../../site/languages');
+const languagesDir = new URL('../../site/languages/', import.meta.url);
 const SHIPPED = ['arabic', 'french', 'japanese', 'persian', 'spanish', 'turkish'];
 
 test('the dictionary text wins when it is a text, English otherwise', () => {
@@ -34,12 +33,12 @@ test('known keys are unique and include the 24 console labels', () => {
   const keys = KNOWN_TEXTS.map((t) => t.key);
   assert.equal(new Set(keys).size, keys.length);
   assert.equal(CONSOLE_LABELS.length, 24);
-  for (const [, key] of CONSOLE_LABELS) assert.ok(keys.includes(key), key);
+  for (const { dictionary_key: key } of CONSOLE_LABELS) assert.ok(keys.includes(key), key);
 });
 
 test('shipped dictionaries translate every known key, in the JSON text form', () => {
   for (const language of SHIPPED) {
-    const text = fs.readFileSync(path.join(languagesDir, `${language}.json`), 'utf8');
+    const text = fs.readFileSync(new URL(`${language}.json`, languagesDir), 'utf8');
     const dict = JSON.parse(text);
     assert.equal(text, JSON.stringify(dict, null, 2), `${language}: layout`);
     for (const { key, english } of KNOWN_TEXTS) {

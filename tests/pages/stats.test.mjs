@@ -1,7 +1,7 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { computeStats, percent } = require('../../site/js/stats.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import './site-files.mjs';
+import { computeStats, percent } from '../../site/js/stats.mjs';
 
 const rounds = (...numbers) => numbers.map((number, i) => ({ number, token: '0', timestamp: 1000 - i }));
 

@@ -1,9 +1,9 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { parseJournal, removals, dayTotals, concernsNumber, toCsv, daysBetween, CSV_COLUMNS } =
-  require('../../site/js/journal-model.js');
-const { RED_NUMBERS } = require('../../site/js/wheel.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import './site-files.mjs';
+import { parseJournal, removals, dayTotals, concernsNumber, toCsv, daysBetween, CSV_COLUMNS }
+  from '../../site/js/journal-model.mjs';
+import { RED_NUMBERS } from '../../site/js/wheel.mjs';
 
 const round = (seq, number, token, timestamp) =>
   ({ seq, time: '2024-05-01T10:00:00.000+03:30', screen: 1, change: 'round', number, token, timestamp });

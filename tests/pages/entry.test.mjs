@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { parseWinningNumber, parseToken } = require('../../site/js/entry.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { parseWinningNumber, parseToken } from '../../site/js/entry.mjs';
 
 test('winning number accepts 0 to 36 in any keyboard digits', () => {
   const cases = [

@@ -1,7 +1,7 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const { colourOf, RED_NUMBERS } = require('../../site/js/wheel.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import './site-files.mjs';
+import { colourOf, RED_NUMBERS } from '../../site/js/wheel.mjs';
 
 test('wheel colours: zero green, 18 red, 18 black, anything else none', () => {
   assert.equal(colourOf(0), 'green');
