@@ -13,10 +13,10 @@ struct ConsoleLabel {
     std::string_view english;
 };
 
+// The table is site/data/console-labels.json, which the pages read too.
 extern const std::array<ConsoleLabel, 24> CONSOLE_LABELS;
 
 // The red numbers of the wheel.
-inline constexpr std::array<int, 18> RED_NUMBERS = {1,  3,  5,  7,  9,  12, 14, 16, 18,
-                                                    19, 21, 23, 25, 27, 30, 32, 34, 36};
+extern const std::array<int, 18> RED_NUMBERS;
 
 }  // namespace rr

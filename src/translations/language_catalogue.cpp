@@ -4,16 +4,19 @@
 
 namespace rr {
 
-// Defined constexpr so that other modules' static initialisers can rely on the tables.
-constexpr std::array<LanguageMeta, 7> LANGUAGES_META = {{
-    {"english", "انگلیسی", "ltr", "en"},
-    {"persian", "فارسی", "rtl", "fa"},
-    {"arabic", "عربی", "rtl", "ar"},
-    {"french", "فرانسوی", "ltr", "fr"},
-    {"spanish", "اسپانیایی", "ltr", "es"},
-    {"japanese", "ژاپنی", "ltr", "ja"},
-    {"turkish", "ترکی", "ltr", "tr"},
-}};
+// The rows come from site/data/language-catalogue.json, which the pages read too. Defined
+// constexpr so that other modules' static initialisers can rely on the tables; a table whose
+// length differs from the declared one does not compile.
+namespace {
+constexpr LanguageMeta kDisplayLanguages[] = {
+#include "data/display_languages.inc"
+};
+constexpr EditLanguage kEditLanguages[] = {
+#include "data/edit_languages.inc"
+};
+}  // namespace
+
+constexpr std::array<LanguageMeta, 7> LANGUAGES_META = std::to_array(kDisplayLanguages);
 
 constexpr std::array<std::string_view, 7> ALLOWED_LANGS = [] {
     std::array<std::string_view, 7> keys{};
@@ -22,14 +25,7 @@ constexpr std::array<std::string_view, 7> ALLOWED_LANGS = [] {
     return keys;
 }();
 
-constexpr std::array<EditLanguage, 6> EDIT_LANGUAGES = {{
-    {"arabic", "العربية", "arabic.json", "rtl", "ar"},
-    {"french", "Français", "french.json", "ltr", "fr"},
-    {"japanese", "日本語", "japanese.json", "ltr", "ja"},
-    {"persian", "فارسی", "persian.json", "rtl", "fa"},
-    {"spanish", "Español", "spanish.json", "ltr", "es"},
-    {"turkish", "Türkçe", "turkish.json", "ltr", "tr"},
-}};
+constexpr std::array<EditLanguage, 6> EDIT_LANGUAGES = std::to_array(kEditLanguages);
 
 namespace {
 

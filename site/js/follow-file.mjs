@@ -1,0 +1,109 @@
+// Reading files of the page server as they change. `followFile` hands over each new content,
+// told of changes by the program or else keeping one request open to the server; `fetchWithLimit` gives up a request that hangs on a
+// dead connection. The display and the console follow the table data file with these.
+
+// At most 20 redraws a second while saves pour in.
+const MIN_FOLLOW_GAP_MS = 50;
+
+// A request the server holds is answered within 25 s; any other at once. One that takes far
+// longer hangs on a dead connection: it is given up so that a page never freezes.
+const HELD_REQUEST_LIMIT_MS = 35000;
+const PLAIN_REQUEST_LIMIT_MS = 5000;
+
+// Fetches a file without any cache; answers { ok, status, headers, text(), bytes() } with the
+// body already read under the same time limit.
+async function fetchWithLimit(url) {
+  const abort = new AbortController();
+  const limit = url.includes('?wait=') ? HELD_REQUEST_LIMIT_MS : PLAIN_REQUEST_LIMIT_MS;
+  const timer = setTimeout(() => abort.abort(), limit);
+  try {
+    const response = await fetch(url, { cache: 'no-store', signal: abort.signal });
+    const body = new Uint8Array(await response.arrayBuffer());
+    return {
+      ok: response.ok,
+      status: response.status,
+      headers: response.headers,
+      text: async () => new TextDecoder().decode(body),
+      bytes: async () => body,
+    };
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Follows a file of the page server: asks for it once, then again and again with the version
+// the last answer carried (`X-File-Version`), which the server holds until the file changes.
+// `onText(text)` gets each body that differs from the one before and is awaited before the
+// next question; while the server answers that there is no such file to read (404), it gets
+// null, once. Such a file is waited for the same way; after a failed request or an answer
+// without a version it waits `retryMs` before asking again. Questions start at least
+// `minGapMs` apart, so a burst of saves costs a bounded number of redraws. Following ends,
+// without another call of `onText`, once `stopped()` answers true.
+// Given `whenTold` (answers a Promise of the next change after the moment it is called), it
+// holds no request: it asks plainly, and again only once told of a change.
+async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, retryMs = 500, minGapMs = 0, stopped = () => false }) {
+  let version = null;
+  let lastText;
+  let askedAt = -Infinity;
+  while (!stopped()) {
+    const early = askedAt + minGapMs - now();
+    if (early > 0) await sleep(early);
+    const told = whenTold && whenTold();
+    askedAt = now();
+    let answered = false;
+    try {
+      const held = !told && version !== null;
+      const response = await fetchFile(held ? `${url}?wait=${encodeURIComponent(version)}` : url);
+      const next = response.headers.get('X-File-Version');
+      const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
+      if (stopped()) return;
+      if (text !== lastText) {
+        lastText = text;
+        await onText(text);
+      }
+      if (next !== null && (response.ok || response.status === 404)) {
+        version = next;
+        answered = true;
+      }
+    } catch {
+      // Server gone or stopping: ask again after the pause.
+    }
+    if (!answered) await sleep(retryMs);
+    else if (told) await told;
+  }
+}
+
+// Inside the program every page is told when a file of the site may have changed (the event
+// 'rr-site-change', promised by the flag `rrSiteChangeEvents`), so that no page keeps a request
+// open. Calls `listener` at each such change and answers true, or answers false where no page is
+// told (a browser, the tests): then a page follows its files through held requests.
+function onSiteChange(listener) {
+  if (typeof self === 'undefined' || !self.rrSiteChangeEvents) return false;
+  self.addEventListener('rr-site-change', listener);
+  return true;
+}
+
+// A `whenTold` for followFile from the site's change events, or null where there are none.
+function siteChangeWaiter() {
+  let waiting = [];
+  const told = onSiteChange(() => {
+    const now = waiting;
+    waiting = [];
+    now.forEach((resolve) => resolve());
+  });
+  return told ? () => new Promise((resolve) => waiting.push(resolve)) : null;
+}
+
+// Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
+function followSiteFile(url, onText, stopped = () => false) {
+  return followFile(url, onText, {
+    fetchFile: fetchWithLimit,
+    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    now: () => performance.now(),
+    minGapMs: MIN_FOLLOW_GAP_MS,
+    whenTold: siteChangeWaiter(),
+    stopped,
+  });
+}
+
+export { followFile, followSiteFile, fetchWithLimit, onSiteChange };

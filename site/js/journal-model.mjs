@@ -1,0 +1,99 @@
+// The round journal as the console's journal view reads it: the entries of a day file, their
+// totals, which recorded rounds were later removed, and the CSV export.
+
+// The CSV columns: every member an entry may have, in the order entries carry them.
+const CSV_COLUMNS = Object.freeze([
+  'seq', 'time', 'screen', 'change', 'number', 'token', 'timestamp', 'level', 'message', 'name',
+  'language', 'file', 'removed',
+]);
+
+// The entries of a day file in file order. A line that is not a whole JSON object (the last
+// one, cut by a crash) is skipped, and so is a second line with a sequence number already read.
+function parseJournal(text) {
+  const entries = [];
+  const seen = new Set();
+  for (const line of String(text ?? '').split('\n')) {
+    let entry;
+    try {
+      entry = JSON.parse(line);
+    } catch {
+      continue;
+    }
+    if (!entry || typeof entry !== 'object' || Array.isArray(entry)) continue;
+    if (seen.has(entry.seq)) continue;
+    seen.add(entry.seq);
+    entries.push(entry);
+  }
+  return entries;
+}
+
+const roundKey = (record) => `${record?.timestamp}|${record?.number}|${record?.token}`;
+
+// For each recorded round that a later entry removed: 'delete' or 'clear', by sequence number.
+function removals(entries) {
+  const removedBy = new Map();
+  for (const entry of entries) {
+    if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
+      for (const record of entry.removed) removedBy.set(roundKey(record), { how: entry.change, seq: entry.seq });
+    }
+  }
+  const marks = new Map();
+  for (const entry of entries) {
+    if (entry.change !== 'round') continue;
+    const removal = removedBy.get(roundKey(entry));
+    if (removal && removal.seq > entry.seq) marks.set(entry.seq, removal.how);
+  }
+  return marks;
+}
+
+function colour(number, redNumbers) {
+  if (number === 0) return 'zero';
+  return redNumbers.includes(number) ? 'red' : 'black';
+}
+
+// Rounds recorded that day, by colour, and the deletions and clears made.
+function dayTotals(entries, redNumbers) {
+  const totals = { rounds: 0, red: 0, black: 0, zero: 0, deletions: 0, clears: 0 };
+  for (const entry of entries) {
+    if (entry.change === 'round') {
+      totals.rounds += 1;
+      if (Number.isInteger(entry.number) && entry.number >= 0 && entry.number <= 36) {
+        totals[colour(entry.number, redNumbers)] += 1;
+      }
+    } else if (entry.change === 'delete') {
+      totals.deletions += 1;
+    } else if (entry.change === 'clear') {
+      totals.clears += 1;
+    }
+  }
+  return totals;
+}
+
+// Whether an entry concerns the winning number `number`: a round recorded with it, or a
+// deletion or clear that removed one.
+function concernsNumber(entry, number) {
+  if (entry.change === 'round') return entry.number === number;
+  return Array.isArray(entry.removed) && entry.removed.some((record) => record?.number === number);
+}
+
+function csvField(value) {
+  if (value === undefined || value === null) return '';
+  const text = typeof value === 'string' ? value : JSON.stringify(value);
+  return /[",\r\n]|^\s|\s$/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+}
+
+// A spreadsheet's CSV of `entries`: UTF-8 with a byte-order mark, a header row, one row per
+// entry, lines ended by CR LF. Texts stay as they are; other values are written as JSON.
+function toCsv(entries) {
+  const rows = [CSV_COLUMNS.join(',')];
+  for (const entry of entries) rows.push(CSV_COLUMNS.map((column) => csvField(entry[column])).join(','));
+  return `\uFEFF${rows.join('\r\n')}\r\n`;
+}
+
+// The days from `from` to `to` (either order) among `days` ("YYYY-MM-DD"), oldest first.
+function daysBetween(days, from, to) {
+  const [low, high] = from <= to ? [from, to] : [to, from];
+  return days.filter((day) => day >= low && day <= high).sort();
+}
+
+export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, daysBetween };

@@ -1,0 +1,232 @@
+// The console's journal view and the journal's health: a day's entries newest first, filtered by
+// winning number, the day's totals, rounds later deleted or cleared marked as such, and the
+// export of a day or a range of days as CSV, which the host saves and names the place of. The
+// day shown is followed as the table data file is. `user.mjs` starts it with the console's text
+// lookup.
+import { parseJournal, removals, dayTotals, concernsNumber, toCsv, daysBetween } from './journal-model.mjs';
+import { followSiteFile, fetchWithLimit, onSiteChange } from './follow-file.mjs';
+import { colourOf } from './wheel.mjs';
+import { parseWinningNumber } from './entry.mjs';
+
+// How often the console asks whether the journal is being written.
+const HEALTH_CHECK_MS = 3000;
+
+const $ = (id) => document.getElementById(id);
+let console_ = null; // { text(key), levelText(level), locale(), redNumbers() }
+const view = {
+  days: [],
+  day: null,
+  exported: null, // the host's word on the last export: { saved, path }
+  entries: [],
+  following: 0, // the number of the day follow in force; an older follow stops
+};
+
+const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
+
+async function askHost(operation) {
+  try {
+    const reply = await window.host[operation]();
+    return reply?.status === 'success' ? reply : null;
+  } catch {
+    return null;
+  }
+}
+
+// A journal that cannot be written is shown until writing works again. Told of every change,
+// the view looks again then; while entries wait it looks every few seconds as well, since each
+// look has the host try them again.
+let healthTimer = null;
+const toldOfChanges = onSiteChange(() => checkHealth());
+async function checkHealth() {
+  const health = await askHost('journal_health');
+  if (health) {
+    $('journal-unwritable').hidden = health.writing;
+    $('journal-problem').textContent = health.writing ? '' : health.problem;
+  }
+  clearTimeout(healthTimer);
+  if (!toldOfChanges || !health?.writing) healthTimer = setTimeout(checkHealth, HEALTH_CHECK_MS);
+}
+
+function dayOptions(select, chosen) {
+  select.replaceChildren(...view.days.map((day) => {
+    const option = document.createElement('option');
+    option.value = day;
+    option.textContent = day;
+    return option;
+  }));
+  if (chosen) select.value = chosen;
+}
+
+async function loadDays() {
+  const reply = await askHost('journal_days');
+  view.days = Array.isArray(reply?.days) ? reply.days : [];
+  const day = view.days.includes(view.day) ? view.day : view.days[0] ?? null;
+  dayOptions($('journal-day'), day);
+  dayOptions($('export-from'), $('export-from').value || view.days.at(-1));
+  dayOptions($('export-to'), $('export-to').value || day);
+  showDay(day);
+}
+
+function showDay(day) {
+  view.day = day;
+  view.entries = [];
+  const turn = ++view.following;
+  draw();
+  if (!day) return;
+  followSiteFile(dayFile(day), (text) => {
+    view.entries = parseJournal(text);
+    draw();
+  }, () => turn !== view.following);
+}
+
+const text = (key) => console_.text(key);
+
+function totalsDraw(entries) {
+  const totals = dayTotals(entries, console_.redNumbers());
+  const parts = [
+    ['monitor_rounds', totals.rounds], ['monitor_red', totals.red], ['monitor_black', totals.black],
+    ['monitor_zero', totals.zero], ['journal_deletions', totals.deletions], ['journal_clears', totals.clears],
+  ].map(([key, count]) => {
+    const part = document.createElement('span');
+    part.dataset.total = key;
+    const figure = document.createElement('b');
+    figure.textContent = String(count);
+    part.append(text(key), figure);
+    return part;
+  });
+  $('journal-totals').replaceChildren(...parts);
+}
+
+function roundsText(records) {
+  return (Array.isArray(records) ? records : [])
+    .map((record) => `${record?.number} (${record?.token})`).join(' · ');
+}
+
+function details(entry) {
+  switch (entry.change) {
+    case 'delete':
+    case 'clear': return roundsText(entry.removed);
+    case 'level': return console_.levelText(entry.level);
+    case 'message': return typeof entry.message === 'string' ? entry.message : JSON.stringify(entry.message);
+    case 'settings': return `${entry.name} · ${entry.language}`;
+    case 'kept_aside': return entry.file;
+    default: return '';
+  }
+}
+
+function cell(content, className) {
+  const td = document.createElement('td');
+  if (className) td.className = className;
+  td.dir = 'auto';
+  if (content instanceof Node) td.append(content);
+  else td.textContent = content ?? '';
+  return td;
+}
+
+function entryRow(entry, mark) {
+  const row = document.createElement('tr');
+  row.dataset.seq = String(entry.seq);
+  row.dataset.change = String(entry.change);
+  const time = typeof entry.time === 'string' ? entry.time.slice(11, 19) : '';
+  let number = '';
+  if (entry.change === 'round') {
+    number = document.createElement('span');
+    number.className = `num ${colourOf(entry.number, console_.redNumbers())}`;
+    number.textContent = String(entry.number);
+  }
+  const change = cell(text(`journal_change_${entry.change}`));
+  if (mark) {
+    row.classList.add('removed');
+    row.dataset.mark = mark;
+    const tag = document.createElement('span');
+    tag.className = 'mark';
+    tag.textContent = text(mark === 'delete' ? 'journal_marked_deleted' : 'journal_marked_cleared');
+    change.append(tag);
+  }
+  const when = cell(time);
+  when.title = String(entry.time ?? ''); // with the date and the UTC offset
+  row.append(cell(String(entry.seq)), when, cell(entry.screen == null ? '' : String(entry.screen)),
+    change, cell(number), cell(entry.change === 'round' ? entry.token : ''), cell(details(entry)));
+  return row;
+}
+
+function draw() {
+  if (!console_) return;
+  const filter = parseWinningNumber($('journal-filter').value);
+  const shown = view.entries
+    .filter((entry) => !filter.ok || concernsNumber(entry, filter.value))
+    .reverse();
+  const marks = removals(view.entries);
+  totalsDraw(view.entries);
+  $('journal-entries').replaceChildren(...shown.map((entry) => entryRow(entry, marks.get(entry.seq))));
+  $('journal-empty').hidden = shown.length > 0;
+}
+
+// A path reads left to right in every display language.
+function drawExportResult() {
+  const exported = view.exported;
+  const result = $('export-result');
+  if (!exported?.saved) {
+    result.textContent = exported ? text('journal_export_failed') : '';
+    return;
+  }
+  const path = document.createElement('bdi');
+  path.dir = 'ltr';
+  path.textContent = exported.path;
+  result.replaceChildren(text('journal_exported'), path);
+}
+
+// The page hands the file to the web-view layer as a download; the host saves it and answers
+// with `hostdownload`.
+async function exportCsv() {
+  const days = daysBetween(view.days, $('export-from').value, $('export-to').value);
+  if (!days.length) return;
+  const entries = [];
+  for (const day of days) {
+    const response = await fetchWithLimit(dayFile(day));
+    if (response.ok) entries.push(...parseJournal(await response.text()));
+  }
+  const name = days.length === 1 ? `journal-${days[0]}.csv` : `journal-${days[0]}-to-${days.at(-1)}.csv`;
+  const url = URL.createObjectURL(new Blob([toCsv(entries)], { type: 'text/csv;charset=utf-8' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  view.exported = null;
+  drawExportResult();
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function open() {
+  $('journal').hidden = false;
+  loadDays();
+}
+
+function close() {
+  $('journal').hidden = true;
+  view.following += 1; // stops following the day shown
+}
+
+function start(consoleTexts) {
+  console_ = consoleTexts;
+  $('open-journal').addEventListener('click', open);
+  $('close-journal').addEventListener('click', close);
+  $('journal-day').addEventListener('change', (event) => showDay(event.target.value));
+  $('journal-filter').addEventListener('input', draw);
+  $('export-csv').addEventListener('click', exportCsv);
+  window.addEventListener('hostdownload', (event) => {
+    const { saved, path } = event.detail ?? {};
+    view.exported = { saved: saved === true, path: String(path ?? '') };
+    drawExportResult();
+  });
+  checkHealth();
+}
+
+// After a change of the display language.
+function redraw() {
+  if ($('journal').hidden) return;
+  draw();
+  drawExportResult();
+}
+
+export { start, redraw };

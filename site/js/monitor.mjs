@@ -1,0 +1,253 @@
+// Table display: follows the table data file served beside the page (one request held open by
+// the page server until the file changes) and redraws only what changed. No host object; the
+// display language's dictionary comes over HTTP too and is re-read every few seconds.
+import { colourOf } from './wheel.mjs';
+import { LANGUAGES, levelTextKey, textOf } from './texts.mjs';
+import { computeStats, percent } from './stats.mjs';
+import { parseTableState, newestRoundKey } from './table-state.mjs';
+import { followSiteFile, fetchWithLimit, onSiteChange } from './follow-file.mjs';
+import { fitLine, shrinkToFit } from './fit-text.mjs';
+
+const DICT_REFRESH_MS = 5000; // where no change is told: the dictionary changes rarely
+const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
+
+const $ = (id) => document.getElementById(id);
+let state = null; // last good table state
+let dict = {};
+let dictText = '';
+let dictLanguage = '';
+let revealedRound = null;
+const drawn = {}; // what each part was last drawn from, to skip unchanged redraws
+
+const text = (key) => textOf(dict, key);
+
+// Redraws a part only when its input (compared as JSON) changed.
+function drawPart(name, input, draw) {
+  const key = JSON.stringify(input);
+  if (drawn[name] === key) return;
+  drawn[name] = key;
+  draw();
+}
+
+function numberChip(value, className = '') {
+  const chip = document.createElement('span');
+  chip.className = `num ${colourOf(value)} ${className}`;
+  chip.textContent = value === undefined || value === null ? '?' : String(value);
+  return chip;
+}
+
+function drawTexts() {
+  const { lang, dir } = LANGUAGES[state.language];
+  document.documentElement.lang = lang;
+  document.documentElement.dir = dir;
+  for (const element of document.querySelectorAll('[data-text]')) element.textContent = text(element.dataset.text);
+}
+
+// The winning number's colour and even-money groups, e.g. "Red · Odd · 19 to 36".
+function resultFacts(value) {
+  const colour = colourOf(value);
+  if (colour === 'none') return '';
+  if (colour === 'green') return text('monitor_zero');
+  return [
+    text(colour === 'red' ? 'monitor_red' : 'monitor_black'),
+    text(value % 2 === 1 ? 'monitor_odd' : 'monitor_even'),
+    text(value <= 18 ? 'monitor_low' : 'monitor_high'),
+  ].join(' · ');
+}
+
+function drawState() {
+  const newest = state.history[0];
+  const showResult = state.level === 3 && newest && typeof newest === 'object';
+  $('state').dataset.level = String(showResult ? 3 : state.level === 3 ? 0 : state.level);
+  $('state-text').textContent = text(levelTextKey(showResult ? 3 : state.level === 3 ? 0 : state.level));
+  if (!showResult) {
+    $('result').replaceChildren();
+    $('result-facts').textContent = '';
+    return;
+  }
+  const roundKey = newestRoundKey(state.history);
+  const chip = numberChip(newest.number, 'big');
+  // The reveal plays once per recorded round, not on every redraw.
+  if (roundKey !== revealedRound) {
+    chip.classList.add('reveal');
+    revealedRound = roundKey;
+  }
+  $('result').replaceChildren(chip);
+  $('result-facts').textContent = resultFacts(newest.number);
+}
+
+function drawStrip() {
+  const chips = state.history.slice(0, STRIP_SIZE).map((record, index) =>
+    numberChip(record && typeof record === 'object' ? record.number : undefined, index === 0 ? 'latest' : ''));
+  if (chips.length === 0) {
+    const none = document.createElement('p');
+    none.className = 'none';
+    none.textContent = text('monitor_no_results');
+    chips.push(none);
+  }
+  $('strip').replaceChildren(...chips);
+}
+
+// A whole percent in the display language's own form ("45%", "۴۵٪", "%45", "45 %").
+function percentText(value) {
+  return new Intl.NumberFormat(LANGUAGES[state.language].lang, { style: 'percent' }).format(value / 100);
+}
+
+// A stacked bar: segments [{ label, count, className }] over the total of counted rounds;
+// what the segments leave over (zeros) shows as a green remainder.
+function bar(segments, total) {
+  const track = document.createElement('div');
+  track.className = 'bar';
+  let used = 0;
+  for (const segment of segments) {
+    const part = document.createElement('div');
+    part.className = `segment ${segment.className}`;
+    part.style.flexGrow = String(segment.count);
+    part.textContent = `${segment.label} ${percentText(percent(segment.count, total))}`;
+    track.append(part);
+    used += segment.count;
+  }
+  if (total > used) {
+    const rest = document.createElement('div');
+    rest.className = 'segment remainder';
+    rest.style.flexGrow = String(total - used);
+    track.append(rest);
+  }
+  return track;
+}
+
+function drawStats() {
+  const s = computeStats(state.history);
+  $('rounds').textContent = String(s.total);
+  const chips = (ranked) => ranked.map(({ number, count }) => {
+    const item = document.createElement('span');
+    item.className = 'rank-item';
+    const times = document.createElement('small');
+    times.textContent = `×${count}`;
+    item.append(numberChip(number), times);
+    return item;
+  });
+  $('hot').replaceChildren(...chips(s.hot));
+  $('cold').replaceChildren(...chips(s.cold));
+  const triple = (counts, keyPrefix) => counts.map((count, i) => (
+    { label: text(`${keyPrefix}${i + 1}`), count, className: ['a', 'b', 'c'][i] }));
+  const groups = s.total === 0 ? [] : [
+    bar([
+      { label: text('monitor_red'), count: s.red, className: 'red' },
+      { label: text('monitor_zero'), count: s.zero, className: 'green' },
+      { label: text('monitor_black'), count: s.black, className: 'black' },
+    ], s.total),
+    bar([
+      { label: text('monitor_odd'), count: s.odd, className: 'a' },
+      { label: text('monitor_even'), count: s.even, className: 'b' },
+    ], s.total),
+    bar([
+      { label: text('monitor_low'), count: s.low, className: 'a' },
+      { label: text('monitor_high'), count: s.high, className: 'b' },
+    ], s.total),
+    bar(triple(s.dozens, 'monitor_dozen_'), s.total),
+    bar(triple(s.columns, 'monitor_column_'), s.total),
+  ];
+  $('bars').replaceChildren(...groups);
+}
+
+// A message that fits the screen, shrunk at most to its floor, stands still; a longer one
+// scrolls at full size, from its own start (the ticker takes the message's direction).
+function drawMessage(pageDir) {
+  const ticker = $('ticker');
+  const line = $('ticker-text');
+  line.classList.remove('scrolling');
+  line.textContent = state.message;
+  ticker.hidden = state.message.trim() === '';
+  if (ticker.hidden) return;
+  const fits = shrinkToFit(line, state.message, pageDir);
+  ticker.dir = line.dir;
+  if (fits) return;
+  line.style.fontSize = '';
+  line.style.setProperty('--scroll-seconds', String(Math.max(10, Math.round(line.scrollWidth / 120))));
+  line.classList.add('scrolling');
+}
+
+// The texts kept to one line: the newest round's maximum token, the table name and the message.
+// The name takes the room the token leaves, so they are fitted together, token first.
+function drawLines() {
+  const pageDir = document.documentElement.dir;
+  const newest = state.history[0];
+  const token = newest && typeof newest === 'object' ? newest.token ?? '' : '';
+  $('token-box').hidden = token === '';
+  if (token !== '') fitLine($('token'), String(token), 'ltr');
+  fitLine($('table-name'), state.userName, pageDir);
+  drawMessage(pageDir);
+}
+
+function draw() {
+  drawPart('texts', [state.language, dict], drawTexts);
+  drawPart('lines', [state.userName, state.history[0] ?? null, state.message, state.language, dict], drawLines);
+  drawPart('state', [state.level, state.history[0], dict], drawState);
+  drawPart('strip', [state.history.slice(0, STRIP_SIZE), dict], drawStrip);
+  drawPart('stats', [state.history, dict], drawStats);
+}
+
+// A new screen size (or shape) gives the one-line texts other room.
+addEventListener('resize', () => {
+  if (state) drawLines();
+});
+
+async function readText(url) {
+  const response = await fetchWithLimit(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  return response.text();
+}
+
+// Reads the display language's dictionary; answers whether it changed. A failed or
+// unparseable read keeps the last one (or none, after a language change).
+async function refreshDict() {
+  const language = state.language;
+  const before = dictText;
+  const switched = language !== dictLanguage;
+  dictLanguage = language;
+  if (language === 'english') {
+    dict = {};
+    dictText = '';
+    return switched || before !== '';
+  }
+  try {
+    const body = await readText(`languages/${language}.json`);
+    if (!switched && body === dictText) return false;
+    const parsed = JSON.parse(body);
+    dict = parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? parsed : {};
+    dictText = body;
+    return true;
+  } catch {
+    if (!switched) return false;
+    dict = {};
+    dictText = '';
+    return true;
+  }
+}
+
+// Table file reads and dictionary re-reads take turns, so a redraw never sees half of either.
+let turn = Promise.resolve();
+function inTurn(work) {
+  turn = turn.then(work).catch(() => {
+    // Keep what is on screen; the next change or re-read tries again.
+  });
+  return turn;
+}
+
+function showTableFile(body) {
+  return inTurn(async () => {
+    const next = parseTableState(body);
+    if (!next) return; // a cut or unparseable read keeps the last good state
+    state = next;
+    if (state.language !== dictLanguage) await refreshDict();
+    draw();
+  });
+}
+
+const refreshDictInTurn = () => inTurn(async () => {
+  if (state && (await refreshDict())) draw();
+});
+if (!onSiteChange(refreshDictInTurn)) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
+
+followSiteFile('velmoran.json', showTableFile);

@@ -1,0 +1,36 @@
+// Reading the table data file as the display and the console fetch it. A read that is cut off,
+// unparseable or not an object yields null so that the page keeps its last good state.
+import * as texts from './texts.mjs';
+
+// The message may be any JSON value; the display shows text as it is and others as JSON.
+function messageText(value) {
+  if (value === null || value === undefined) return '';
+  return typeof value === 'string' ? value : JSON.stringify(value);
+}
+
+function parseTableState(text) {
+  let data;
+  try {
+    data = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (data === null || typeof data !== 'object' || Array.isArray(data)) return null;
+  const level = data.LevelWheel;
+  return {
+    userName: typeof data.UserName === 'string' ? data.UserName : 'Table 1',
+    language: texts.languageInForce(data.UserLanguage ?? 'english'),
+    history: Array.isArray(data.Data) ? data.Data : [],
+    level: Number.isInteger(level) && level >= 0 && level <= 3 ? level : 0,
+    message: messageText(data.Message),
+  };
+}
+
+// Identity of the newest round, so that a reveal plays once per recorded round.
+function newestRoundKey(history) {
+  const newest = history[0];
+  if (!newest || typeof newest !== 'object') return '';
+  return `${newest.timestamp}:${newest.number}:${newest.token}`;
+}
+
+export { parseTableState, newestRoundKey };

@@ -1,0 +1,35 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { readDictionaryFile, sameDictionary } from '../../site/js/dictionary-file.mjs';
+
+const bytes = (text) => new TextEncoder().encode(text);
+
+test('a dictionary file reads as the host loads it, a leading byte-order mark skipped', () => {
+  assert.deepEqual(readDictionaryFile(bytes('{"title": "عنوان", "n": 1}')), { title: 'عنوان', n: 1 });
+  assert.deepEqual(readDictionaryFile(bytes('\ufeff{"a": "b"}')), { a: 'b' });
+  assert.deepEqual(readDictionaryFile(bytes('{"pair": "\\ud83c\\udfb2"}')), { pair: '🎲' });
+  assert.deepEqual(readDictionaryFile(bytes('{}')), {});
+});
+
+test('what the host would not load reads as null', () => {
+  const cases = [
+    ['malformed', bytes('{"title": ')],
+    ['empty', bytes('')],
+    ['not UTF-8', Uint8Array.from([0x7b, 0x22, 0x61, 0x22, 0x3a, 0x22, 0xff, 0x22, 0x7d])],
+    ['array', bytes('["a"]')],
+    ['text', bytes('"a"')],
+    ['null', bytes('null')],
+    ['lone surrogate in a value', bytes('{"a": "\\ud800"}')],
+    ['lone surrogate in a key', bytes('{"\\udc00": "a"}')],
+    ['nested lone surrogate', bytes('{"a": ["x", {"b": "\\udbff"}]}')],
+    ['number out of range', bytes('{"a": 1e400}')],
+  ];
+  for (const [name, content] of cases) assert.equal(readDictionaryFile(content), null, name);
+});
+
+test('dictionaries are the same only with the same keys in the same order and the same values', () => {
+  assert.ok(sameDictionary({ a: '1', b: '2' }, { a: '1', b: '2' }));
+  assert.ok(!sameDictionary({ a: '1', b: '2' }, { b: '2', a: '1' }));
+  assert.ok(!sameDictionary({ a: '1' }, { a: '1', c: '3' }));
+  assert.ok(!sameDictionary({ a: '1' }, { a: '2' }));
+});

@@ -1,0 +1,61 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import './site-files.mjs';
+import { parseJournal, removals, dayTotals, concernsNumber, toCsv, daysBetween, CSV_COLUMNS }
+  from '../../site/js/journal-model.mjs';
+import { RED_NUMBERS } from '../../site/js/wheel.mjs';
+
+const round = (seq, number, token, timestamp) =>
+  ({ seq, time: '2024-05-01T10:00:00.000+03:30', screen: 1, change: 'round', number, token, timestamp });
+
+test('a day file reads line by line; cut, foreign and repeated lines are skipped', () => {
+  const text = [
+    JSON.stringify(round(1, 5, '10', 100)),
+    '',
+    '[1,2]',
+    JSON.stringify(round(1, 5, '10', 100)), // written twice after a failed flush
+    JSON.stringify(round(2, 0, '20', 101)),
+    '{"seq":3,"time":"2024-05-01T1',
+  ].join('\n');
+  assert.deepEqual(parseJournal(text).map((e) => e.seq), [1, 2]);
+  assert.deepEqual(parseJournal(null), []);
+});
+
+test('totals count rounds by colour, deletions and clears; removed rounds are marked', () => {
+  const entries = [
+    round(1, 5, '10', 100), // red, later deleted
+    round(2, 0, '20', 101), // zero, later cleared
+    round(3, 2, '30', 102), // black, later cleared
+    { seq: 4, change: 'delete', timestamp: 100, removed: [{ number: 5, token: '10', timestamp: 100 }] },
+    { seq: 5, change: 'clear', removed: [{ number: 2, token: '30', timestamp: 102 }, { number: 0, token: '20', timestamp: 101 }] },
+    round(6, 5, '10', 100), // the same round again after its deletion: not marked
+    { seq: 7, change: 'level', level: 1 },
+    round(8, 40, 'x', 103), // not a wheel number: a round of no colour
+  ];
+  assert.deepEqual(dayTotals(entries, RED_NUMBERS), { rounds: 5, red: 2, black: 1, zero: 1, deletions: 1, clears: 1 });
+  assert.deepEqual([...removals(entries)], [[1, 'delete'], [2, 'clear'], [3, 'clear']]);
+  assert.deepEqual(entries.filter((e) => concernsNumber(e, 5)).map((e) => e.seq), [1, 4, 6]);
+  assert.deepEqual(entries.filter((e) => concernsNumber(e, 0)).map((e) => e.seq), [2, 5]);
+});
+
+test('CSV: BOM, header, one CR LF row per entry, commas, quotes and Persian intact', () => {
+  const entries = [
+    round(1, 17, '1,500 ﷼', 100),
+    { seq: 2, time: 't', screen: null, change: 'message', message: 'پیام "سلام"\nline 2' },
+    { seq: 3, time: 't', screen: 2, change: 'clear', removed: [{ number: 17, token: '1,500 ﷼', timestamp: 100 }] },
+  ];
+  const csv = toCsv(entries);
+  assert.ok(csv.startsWith('\uFEFFseq,time,screen,change,number,'));
+  const lines = csv.slice(1).split('\r\n');
+  assert.equal(lines[0], CSV_COLUMNS.join(','));
+  assert.equal(lines[1], '1,2024-05-01T10:00:00.000+03:30,1,round,17,"1,500 ﷼",100,,,,,,');
+  assert.equal(lines[2], '2,t,,message,,,,,"پیام ""سلام""\nline 2",,,,');
+  assert.equal(lines[3], '3,t,2,clear,,,,,,,,,"[{""number"":17,""token"":""1,500 ﷼"",""timestamp"":100}]"');
+  assert.equal(lines[4], '');
+});
+
+test('a range of days is taken in either order, oldest first', () => {
+  const days = ['2024-05-03', '2024-05-01', '2024-04-30', '2024-05-02'];
+  assert.deepEqual(daysBetween(days, '2024-05-03', '2024-05-01'), ['2024-05-01', '2024-05-02', '2024-05-03']);
+  assert.deepEqual(daysBetween(days, '2024-04-30', '2024-04-30'), ['2024-04-30']);
+});
