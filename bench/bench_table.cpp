@@ -19,7 +19,10 @@ struct FullTable {
         for (int i = 0; i < 100; ++i)
             state["Data"].push_back(
                 {{"number", i % 37}, {"token", "50,000"}, {"timestamp", 1765000000 - i}});
-        rr::write_json_data(paths.json_file, state);
+        (void)rr::change_table_file(paths.json_file, [&](rr::TableLoad& load) {
+            load.data = state;
+            return rr::Status();
+        });
     }
     TempDir temp;
     rr::AppPaths paths;
@@ -37,12 +40,15 @@ bool succeeded(benchmark::State& state, const rr::json& reply) {
 void load_change_save(benchmark::State& state) {
     FullTable table;
     for (auto _ : state) {
-        rr::TableLoad load = rr::read_json_data(table.paths.json_file);
-        load.data["LevelWheel"] = 1;
-        std::string why;
-        if (load.data["Data"].size() != 100 ||
-            !rr::write_json_data(table.paths.json_file, load.data, &why)) {
-            state.SkipWithError(("the load or the save failed: " + why).c_str());
+        const rr::Status status =
+            rr::change_table_file(table.paths.json_file, [](rr::TableLoad& load) {
+                if (load.data["Data"].size() != 100)
+                    return rr::Status::invalid_argument("short history");
+                load.data["LevelWheel"] = rr::WheelLevel::place_bets;
+                return rr::Status();
+            });
+        if (!status.ok()) {
+            state.SkipWithError(("the load or the save failed: " + status.message()).c_str());
             break;
         }
     }

@@ -25,12 +25,6 @@ json error_reply(const std::string& message) {
     return json{{"status", "error"}, {"message", message}};
 }
 
-// A failure raised inside a changing operation; its text becomes the error reply's message.
-class OperationFailure : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // Writes to the journal that a load kept the table file aside.
 void journal_kept_aside(const TableLoad& load, const AppPaths& paths, std::optional<int> screen) {
     if (load.kept_aside)
@@ -40,25 +34,27 @@ void journal_kept_aside(const TableLoad& load, const AppPaths& paths, std::optio
                     screen);
 }
 
-// Runs one load, change and save of the table file under the table lock, then journals the
-// change. `change` edits the loaded state, describes the change in its journal entry and
-// answers the success reply. A file that could not be read, or a save that failed, turns into
-// an error reply, so the croupier never sees success for a change not made. The journal never
-// changes the reply: an entry it cannot take waits and the console shows that.
+// Runs one load, change and save of the table file, then journals the change while the table
+// file is still locked. `change` edits the loaded state, describes the change in its journal
+// entry and answers the success reply. A file that could not be read, a change that failed or a
+// save that failed turns into an error reply, so the croupier never sees success for a change
+// not made. The journal never changes the reply: an entry it cannot take waits and the console
+// shows that.
 template <typename Change>
 json change_table(const AppPaths& paths, std::optional<int> screen, Change&& change) {
-    std::lock_guard lock(table_file_mutex());
-    TableLoad load = read_json_data(paths.json_file);
-    journal_kept_aside(load, paths, screen);
-    if (!load.readable)
-        throw OperationFailure("The table data file could not be read; nothing was changed.");
     json entry = json::object();
-    json reply = change(load.data, entry);
-    std::string why;
-    if (!write_json_data(paths.json_file, load.data, &why))
-        throw OperationFailure("The table data file could not be saved: " + why);
-    TableJournal::of(paths.json_file).record(entry, screen);
-    return reply;
+    json reply;
+    const Status status = change_table_file(
+        paths.json_file,
+        [&](TableLoad& load) -> Status {
+            journal_kept_aside(load, paths, screen);
+            Result<json> answer = change(load.data, entry);
+            if (!answer.ok()) return answer.status();
+            reply = std::move(answer).value();
+            return {};
+        },
+        [&] { TableJournal::of(paths.json_file).record(entry, screen); });
+    return status.ok() ? reply : error_reply(status.message());
 }
 
 // Answers any failure of an operation as an error reply carrying its text.
@@ -120,13 +116,11 @@ json UserApi::call(const std::string& operation, const json& args) const {
 }
 
 json UserApi::get_initial_data() const {
-    TableLoad load;
-    {
-        std::lock_guard lock(table_file_mutex());
-        load = read_json_data(paths_.json_file);
-        journal_kept_aside(load, paths_, screen_);
-    }
-    const json& state = load.data;
+    const Result<TableLoad> load = load_table_file(paths_.json_file, [&](const TableLoad& loaded) {
+        journal_kept_aside(loaded, paths_, screen_);
+    });
+    // A file that cannot be read now shows the defaults.
+    const json state = load.ok() ? load.value().data : get_default_data();
 
     const json& stored_language = state.at("UserLanguage");
     const LanguageMeta* language = nullptr;
@@ -172,7 +166,7 @@ json UserApi::submit_spin(const json& number, const json& token) const {
                 history.push_back(record);
             }
             state["Data"] = history;
-            state["LevelWheel"] = 3;
+            state["LevelWheel"] = WheelLevel::winning_number;
             json reply = success();
             reply["history"] = std::move(history);
             return reply;
@@ -194,12 +188,13 @@ json UserApi::clear_history() const {
 json UserApi::delete_spin(const json& timestamp) const {
     return guarded([&] {
         const int64_t doomed = to_whole_number(timestamp);
-        return change_table(paths_, screen_, [&](json& state, json& entry) {
+        return change_table(paths_, screen_, [&](json& state, json& entry) -> Result<json> {
             json kept = json::array();
             json removed = json::array();
             for (const json& record : state["Data"]) {
                 if (!record.is_object())
-                    throw OperationFailure("A round record is not an object: " + record.dump());
+                    return Status::invalid_argument("A round record is not an object: " +
+                                                    record.dump());
                 const json stamp = record.contains("timestamp") ? record["timestamp"] : json(0);
                 (to_whole_number(stamp) != doomed ? kept : removed).push_back(record);
             }
@@ -217,7 +212,9 @@ json UserApi::delete_spin(const json& timestamp) const {
 json UserApi::set_level(const json& level) const {
     return guarded([&] {
         const int64_t wanted = to_whole_number(level);
-        if (wanted != 1 && wanted != 2) return error_reply("Invalid level.");
+        if (wanted != static_cast<int64_t>(WheelLevel::place_bets) &&
+            wanted != static_cast<int64_t>(WheelLevel::no_more_bets))
+            return error_reply("Invalid level.");
         return change_table(paths_, screen_, [&](json& state, json& entry) {
             state["LevelWheel"] = wanted;
             entry["change"] = "level";

@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = bytes_of(data, size);
     require(!rr::write_whole_file_atomically(file, input), "cannot write input");
 
-    const rr::TableLoad first = rr::read_json_data(file);
-    check_against_input(input, file, first.data);
-    require(first.readable, "a readable file loaded as unreadable");
-    const rr::json& state = first.data;
+    const rr::Result<rr::TableLoad> first = rr::load_table_file(file);
+    require(first.ok(), "a readable file loaded as unreadable");
+    check_against_input(input, file, first.value().data);
+    const rr::json& state = first.value().data;
     require(state.is_object(), "state is not an object");
     const rr::json defaults = rr::get_default_data();
     for (const auto& [name, value] : defaults.items())
@@ -76,11 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const rr::FileRead left = rr::read_whole_file(file);
     require(left.status == rr::ReadStatus::ok, "the load left no readable file");
     require(rr::parse_json_text(left.bytes).is_object(), "the load left a file that is no table");
-    require(rr::read_json_data(file).data == state, "a second load answers differently");
+    require(rr::load_table_file(file).value().data == state, "a second load answers differently");
 
     // The repaired state saves and loads back to the same value.
-    std::string why;
-    require(rr::write_json_data(file, state, &why), "the repaired state does not save: " + why);
-    require(rr::read_json_data(file).data == state, "the saved state loads back differently");
+    const rr::Status saved = rr::change_table_file(file, [&](rr::TableLoad& load) {
+        load.data = state;
+        return rr::Status();
+    });
+    require(saved.ok(), "the repaired state does not save: " + saved.message());
+    require(rr::load_table_file(file).value().data == state,
+            "the saved state loads back differently");
     return 0;
 }

@@ -39,9 +39,9 @@ const std::string kDefaultText = with_platform_line_ends(
     "  \"Message\": \"\"\n}");
 
 TEST_F(TableFile, NoFileCreatesTheDefaultsInOrder) {
-    const TableLoad load = read_json_data(file);
-    EXPECT_TRUE(load.readable);
-    EXPECT_EQ(to_json_text(load.data), kDefaultText);
+    const Result<TableLoad> load = load_table_file(file);
+    ASSERT_TRUE(load.ok());
+    EXPECT_EQ(to_json_text(load.value().data), kDefaultText);
     EXPECT_EQ(on_disk(), kDefaultText);
 }
 
@@ -52,9 +52,9 @@ TEST_F(TableFile, ContentThatIsNotATableIsKeptAsideAndReplacedByDefaults) {
          {std::string("[1, 2]"), std::string("\"text\""), std::string("{\"UserName\": "),
           std::string("\xff\xfe{}"), std::string(), too_deep}) {
         put(bad);
-        const TableLoad load = read_json_data(file);
-        EXPECT_TRUE(load.readable);
-        EXPECT_EQ(to_json_text(load.data), kDefaultText) << bad.substr(0, 20);
+        const Result<TableLoad> load = load_table_file(file);
+        ASSERT_TRUE(load.ok());
+        EXPECT_EQ(to_json_text(load.value().data), kDefaultText) << bad.substr(0, 20);
         EXPECT_EQ(on_disk(), kDefaultText);
         const auto aside = kept_aside();
         ASSERT_EQ(aside.size(), 1u);
@@ -66,8 +66,8 @@ TEST_F(TableFile, ContentThatIsNotATableIsKeptAsideAndReplacedByDefaults) {
 TEST_F(TableFile, RepairsOnlyTheAnswerAndKeepsExtraMembersInPlace) {
     const std::string stored = "{\n  \"Extra\": [1],\n  \"UserName\": \"Royal\",\n  \"Data\": 5\n}";
     put(stored);
-    const TableLoad load = read_json_data(file);
-    EXPECT_EQ(load.data.dump(),
+    const Result<TableLoad> load = load_table_file(file);
+    EXPECT_EQ(load.value().data.dump(),
               R"({"Extra":[1],"UserName":"Royal","Data":[],"UserMonitor":"","UserAdmin":"",)"
               R"("UserLanguage":"english","LevelWheel":0,"Message":""})");
     EXPECT_EQ(on_disk(), stored);
@@ -75,9 +75,9 @@ TEST_F(TableFile, RepairsOnlyTheAnswerAndKeepsExtraMembersInPlace) {
 
 TEST_F(TableFile, RepeatedMemberKeepsFirstPlaceWithLaterValueAndByteOrderMarkIsAccepted) {
     put("\xEF\xBB\xBF{\"UserName\": \"a\", \"Message\": 1, \"UserName\": \"b\"}");
-    const TableLoad load = read_json_data(file);
-    EXPECT_EQ(load.data.begin().key(), "UserName");
-    EXPECT_EQ(load.data["UserName"], "b");
+    const Result<TableLoad> load = load_table_file(file);
+    EXPECT_EQ(load.value().data.begin().key(), "UserName");
+    EXPECT_EQ(load.value().data["UserName"], "b");
     EXPECT_TRUE(kept_aside().empty());
 }
 
@@ -85,11 +85,11 @@ TEST_F(TableFile, HistoryLongerThanTheLimitIsCutToTheNewestAndSavedAtOnce) {
     json state = get_default_data();
     state["Data"] = rounds(150);
     put(to_json_text(state));
-    const TableLoad load = read_json_data(file);
-    ASSERT_EQ(load.data["Data"].size(), MAX_HISTORY_RECORDS);
-    EXPECT_EQ(load.data["Data"][0]["timestamp"], 1000);
-    EXPECT_EQ(load.data["Data"][99]["timestamp"], 901);
-    EXPECT_EQ(on_disk(), to_json_text(load.data));
+    const Result<TableLoad> load = load_table_file(file);
+    ASSERT_EQ(load.value().data["Data"].size(), MAX_HISTORY_RECORDS);
+    EXPECT_EQ(load.value().data["Data"][0]["timestamp"], 1000);
+    EXPECT_EQ(load.value().data["Data"][99]["timestamp"], 901);
+    EXPECT_EQ(on_disk(), to_json_text(load.value().data));
 }
 
 TEST_F(TableFile, HistoryAtTheLimitIsNotRewritten) {
@@ -97,25 +97,28 @@ TEST_F(TableFile, HistoryAtTheLimitIsNotRewritten) {
     state["Data"] = rounds(100);
     const std::string compact = state.dump();  // a layout the writer would change
     put(compact);
-    EXPECT_EQ(read_json_data(file).data["Data"].size(), 100u);
+    EXPECT_EQ(load_table_file(file).value().data["Data"].size(), 100u);
     EXPECT_EQ(on_disk(), compact);
 }
 
 TEST_F(TableFile, FileThatExistsButCannotBeReadIsLeftUntouched) {
     fs::create_directory(file);  // exists, cannot be read as a file
-    const TableLoad load = read_json_data(file);
-    EXPECT_FALSE(load.readable);
-    EXPECT_EQ(load.data, get_default_data());
+    const Result<TableLoad> load = load_table_file(file);
+    EXPECT_EQ(load.status().code(), Status::Code::io_error);
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(kept_aside().empty());
 }
 
-TEST_F(TableFile, WriteAnswersFalseWithReasonWhenItCannotWrite) {
-    std::string why;
-    EXPECT_FALSE(write_json_data(temp.path() / "missing-folder" / "velmoran.json",
-                                 get_default_data(), &why));
-    EXPECT_FALSE(why.empty());
-    EXPECT_TRUE(write_json_data(file, get_default_data()));
+TEST_F(TableFile, ChangeAnswersAFailureWithReasonWhenItCannotSave) {
+    const auto set_defaults = [](TableLoad& load) {
+        load.data = get_default_data();
+        return Status();
+    };
+    const Status failed =
+        change_table_file(temp.path() / "missing-folder" / "velmoran.json", set_defaults);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.message().empty());
+    EXPECT_TRUE(change_table_file(file, set_defaults).ok());
     EXPECT_EQ(on_disk(), kDefaultText);
 }
 
