@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace {
 

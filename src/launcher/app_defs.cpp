@@ -9,13 +9,14 @@ namespace rr {
 
 namespace {
 
-// Offers an API object to its window's page by operation name.
+// Offers an API object to its window's page; the host object keeps the API object alive.
 template <typename Api>
 HostObject offer(std::shared_ptr<Api> api) {
-    return HostObject{Api::operation_names(),
-                      [api](const std::string& operation, const json& args) {
-                          return api->call(operation, args);
-                      }};
+    HostObject host = api->host_object();
+    host.call = [api, call = std::move(host.call)](const std::string& operation, const json& args) {
+        return call(operation, args);
+    };
+    return host;
 }
 
 std::optional<HostObject> editor_host(const AppPaths& paths, int) {

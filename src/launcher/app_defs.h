@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "page_calls/host_object.h"
 #include "storage/app_paths.h"
-#include "webview/host_object.h"
 
 namespace rr {
 

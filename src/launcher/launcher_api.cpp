@@ -71,14 +71,8 @@ LauncherApi::~LauncherApi() {
     if (shutdown_worker_.joinable()) shutdown_worker_.join();
 }
 
-HostObject LauncherApi::host_object() {
-    return HostObject{operations_.names(), [this](const std::string& operation, const json& args) {
-                          return call(operation, args);
-                      }};
-}
-
-json LauncherApi::call(const std::string& operation, const json& args) {
-    return operations_.call(operation, args);
+HostObject LauncherApi::host_object() const {
+    return operations_.host_object();
 }
 
 int LauncherApi::get_screen_count() {

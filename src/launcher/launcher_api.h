@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "launcher/app_defs.h"
+#include "page_calls/host_object.h"
+#include "page_calls/operation_table.h"
 #include "storage/app_paths.h"
-#include "storage/json_text.h"
-#include "storage/operation_table.h"
+#include "text/json_text.h"
 #include "webview/web_view.h"
 
 namespace rr {
@@ -37,8 +38,7 @@ class LauncherApi {
     LauncherApi& operator=(const LauncherApi&) = delete;
 
     // The operations offered to the launcher page, callable by name with a JSON argument array.
-    HostObject host_object();
-    json call(const std::string& operation, const json& args);
+    HostObject host_object() const;
 
     int get_screen_count();
     void toggle_fullscreen();

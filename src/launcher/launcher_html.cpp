@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "embedded/launcher_html.h"
-#include "storage/json_text.h"
 #include "storage/safe_file.h"
 #include "storage/utf8_path.h"
+#include "text/json_text.h"
 
 namespace rr {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "storage/json_text.h"
 #include "storage/status.h"
+#include "text/json_text.h"
 
 namespace rr {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

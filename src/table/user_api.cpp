@@ -4,12 +4,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include "storage/text_cleaning.h"
 #include "storage/utf8_path.h"
 #include "table/console_labels.h"
 #include "table/table_file.h"
 #include "table/table_journal.h"
 #include "table/whole_number.h"
+#include "text/text_cleaning.h"
 #include "translations/dictionary_files.h"
 #include "translations/language_catalogue.h"
 
@@ -105,14 +105,8 @@ UserApi::UserApi(const AppPaths& paths, std::optional<int> screen)
           {"journal_health", 0, 0, [this](const json&) { return journal_health(); }},
       }) {}
 
-std::vector<std::string> UserApi::operation_names() {
-    return {"get_initial_data",      "submit_spin",  "clear_history",
-            "delete_spin",           "set_level",    "save_message",
-            "update_table_settings", "journal_days", "journal_health"};
-}
-
-json UserApi::call(const std::string& operation, const json& args) const {
-    return operations_.call(operation, args);
+HostObject UserApi::host_object() const {
+    return operations_.host_object();
 }
 
 json UserApi::get_initial_data() const {

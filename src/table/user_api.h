@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "page_calls/host_object.h"
+#include "page_calls/operation_table.h"
 #include "storage/app_paths.h"
-#include "storage/json_text.h"
-#include "storage/operation_table.h"
+#include "text/json_text.h"
 
 namespace rr {
 
@@ -22,8 +23,8 @@ class UserApi {
     UserApi(const UserApi&) = delete;
     UserApi& operator=(const UserApi&) = delete;
 
-    static std::vector<std::string> operation_names();
-    json call(const std::string& operation, const json& args) const;
+    // The operations offered to the console's page, callable by name with a JSON argument array.
+    HostObject host_object() const;
 
     json get_initial_data() const;
     json submit_spin(const json& number, const json& token = "0") const;

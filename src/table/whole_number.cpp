@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "storage/text_cleaning.h"
+#include "text/text_cleaning.h"
 
 namespace rr {
 

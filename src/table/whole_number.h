@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

@@ -1,6 +1,6 @@
 #include "translations/edit_translate_api.h"
 
-#include "storage/text_cleaning.h"
+#include "text/text_cleaning.h"
 #include "translations/dictionary_files.h"
 #include "translations/editor_texts.h"
 #include "translations/language_catalogue.h"
@@ -28,28 +28,22 @@ json clean_dictionary(const json& translations) {
 
 }  // namespace
 
-EditTranslateApi::EditTranslateApi(const AppPaths& paths) : languages_dir_(paths.languages_dir) {}
+EditTranslateApi::EditTranslateApi(const AppPaths& paths)
+    : languages_dir_(paths.languages_dir),
+      operations_({
+          {"get_languages", 0, 0, [this](const json&) { return get_languages(); }},
+          {"get_editor_data", 0, 1,
+           [this](const json& args) {
+               if (args.empty()) return get_editor_data();
+               // A non-text argument is no catalogue key, and "" is none either.
+               return get_editor_data(args[0].is_string() ? args[0].get<std::string>() : "");
+           }},
+          {"save_translations", 2, 0,
+           [this](const json& args) { return save_translations(args[0], args[1]); }},
+      }) {}
 
-OperationTable EditTranslateApi::operations(const EditTranslateApi* api) {
-    return OperationTable({
-        {"get_languages", 0, 0, [api](const json&) { return api->get_languages(); }},
-        {"get_editor_data", 0, 1,
-         [api](const json& args) {
-             if (args.empty()) return api->get_editor_data();
-             // A non-text argument is no catalogue key, and "" is none either.
-             return api->get_editor_data(args[0].is_string() ? args[0].get<std::string>() : "");
-         }},
-        {"save_translations", 2, 0,
-         [api](const json& args) { return api->save_translations(args[0], args[1]); }},
-    });
-}
-
-std::vector<std::string> EditTranslateApi::operation_names() {
-    return operations(nullptr).names();
-}
-
-json EditTranslateApi::call(const std::string& op, const json& args) const {
-    return operations(this).call(op, args);
+HostObject EditTranslateApi::host_object() const {
+    return operations_.host_object();
 }
 
 json EditTranslateApi::get_languages() const {

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "page_calls/host_object.h"
+#include "page_calls/operation_table.h"
 #include "storage/app_paths.h"
-#include "storage/json_text.h"
-#include "storage/operation_table.h"
+#include "text/json_text.h"
 
 namespace rr {
 
@@ -15,13 +16,11 @@ namespace rr {
 class EditTranslateApi {
   public:
     explicit EditTranslateApi(const AppPaths& paths);
+    EditTranslateApi(const EditTranslateApi&) = delete;
+    EditTranslateApi& operator=(const EditTranslateApi&) = delete;
 
-    // Exactly the operations a page may call.
-    static std::vector<std::string> operation_names();
-
-    // Calls an operation by name with a JSON array of arguments. Throws CallError for an unknown
-    // name or a wrong number of arguments.
-    json call(const std::string& op, const json& args) const;
+    // The operations offered to the editor's page, callable by name with a JSON argument array.
+    HostObject host_object() const;
 
     // {"status": "success", "languages": {key: {"name", "dir", "lang"}, ...}}.
     json get_languages() const;
@@ -33,10 +32,8 @@ class EditTranslateApi {
     json save_translations(const json& lang_key, const json& translations) const;
 
   private:
-    // The call-by-name table; `api` may be null when only the names are wanted.
-    static OperationTable operations(const EditTranslateApi* api);
-
     std::filesystem::path languages_dir_;
+    OperationTable operations_;
 };
 
 }  // namespace rr

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "webview/host_object.h"
+#include "page_calls/host_object.h"
 
 namespace rr {
 

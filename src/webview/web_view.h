@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "webview/host_object.h"
+#include "page_calls/host_object.h"
 
 namespace rr {
 

@@ -29,8 +29,10 @@ struct Apis {
     rr::AppPaths paths = rr::make_app_paths(scratch_dir());
     rr::UserApi user{paths};
     rr::EditTranslateApi editor{paths};
-    std::vector<std::string> user_names = rr::UserApi::operation_names();
-    std::vector<std::string> editor_names = rr::EditTranslateApi::operation_names();
+    rr::HostObject user_host = user.host_object();
+    rr::HostObject editor_host = editor.host_object();
+    const std::vector<std::string>& user_names = user_host.operations;
+    const std::vector<std::string>& editor_names = editor_host.operations;
 
     std::string operation_name(const json& selector) const {
         if (selector.is_string()) return selector.get<std::string>();
@@ -47,8 +49,8 @@ struct Apis {
     // A name of neither API goes to the operator API, which must refuse it with CallError.
     json call(const std::string& name, const json& args) const {
         for (const std::string& known : editor_names)
-            if (known == name) return editor.call(name, args);
-        return user.call(name, args);
+            if (known == name) return editor_host.call(name, args);
+        return user_host.call(name, args);
     }
 };
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "storage/json_text.h"
 #include "temp_dir.h"
+#include "text/json_text.h"
 
 // A folder for one fuzz target's files, made once per process. Every save flushes to disk, so
 // the folder goes on a RAM-backed file system when there is one and TMPDIR names no other.

@@ -17,14 +17,14 @@ TEST(AppDefs, PageKindsTitlesPagesSizesAndHostObjects) {
         int height;
         std::optional<std::vector<std::string>> operations;
     };
-    const std::vector<Expected> expected = {
-        {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800,
-         rr::EditTranslateApi::operation_names()},
-        {"monitor", "Monitor", "monitor.html", 1280, 720, std::nullopt},
-        {"user", "admin", "user.html", 1280, 720, rr::UserApi::operation_names()},
-    };
     TempDir dir;
     const rr::AppPaths paths = rr::make_app_paths(dir.path());
+    const std::vector<Expected> expected = {
+        {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800,
+         rr::EditTranslateApi(paths).host_object().operations},
+        {"monitor", "Monitor", "monitor.html", 1280, 720, std::nullopt},
+        {"user", "admin", "user.html", 1280, 720, rr::UserApi(paths).host_object().operations},
+    };
     ASSERT_EQ(rr::APP_DEFS.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const rr::AppDef& def = rr::APP_DEFS[i];

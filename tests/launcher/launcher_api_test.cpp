@@ -215,23 +215,26 @@ TEST_F(LauncherApiTest, WindowWithoutClosedNotificationStaysRegistered) {
 
 TEST_F(LauncherApiTest, ScreenCountAndItsFailure) {
     web_view_.screen_count = 3;
-    EXPECT_EQ(api().call("get_screen_count", json::array()), json(3));
+    EXPECT_EQ(api().host_object().call("get_screen_count", json::array()), json(3));
     web_view_.fail_screens = true;
-    EXPECT_THROW(api().call("get_screen_count", json::array()), std::runtime_error);
+    EXPECT_THROW(api().host_object().call("get_screen_count", json::array()), std::runtime_error);
     EXPECT_THROW(api().toggle_window("user", 0), std::runtime_error);
 }
 
 TEST_F(LauncherApiTest, ToggleFullscreenActsOnTheLauncherWindowOnly) {
-    EXPECT_EQ(api().call("toggle_fullscreen", json::array()), json());
+    EXPECT_EQ(api().host_object().call("toggle_fullscreen", json::array()), json());
     EXPECT_EQ(web_view_.toggled, std::vector<WindowId>{launcher_});
 }
 
 TEST_F(LauncherApiTest, CallsByNameCheckTheirArguments) {
-    EXPECT_EQ(api().call("toggle_window", json::array({"monitor", 0})), json("opened"));
-    EXPECT_THROW(api().call("toggle_window", json::array({"monitor"})), rr::CallError);
-    EXPECT_THROW(api().call("toggle_window", json::array({"monitor", "0"})), rr::CallError);
-    EXPECT_THROW(api().call("toggle_window", json::array({0, 0})), rr::CallError);
-    EXPECT_THROW(api().call("open_everything", json::array()), rr::CallError);
+    EXPECT_EQ(api().host_object().call("toggle_window", json::array({"monitor", 0})),
+              json("opened"));
+    EXPECT_THROW(api().host_object().call("toggle_window", json::array({"monitor"})),
+                 rr::CallError);
+    EXPECT_THROW(api().host_object().call("toggle_window", json::array({"monitor", "0"})),
+                 rr::CallError);
+    EXPECT_THROW(api().host_object().call("toggle_window", json::array({0, 0})), rr::CallError);
+    EXPECT_THROW(api().host_object().call("open_everything", json::array()), rr::CallError);
     EXPECT_EQ(api().host_object().operations,
               (std::vector<std::string>{"get_screen_count", "toggle_fullscreen", "toggle_window",
                                         "close_launcher"}));
@@ -241,7 +244,7 @@ TEST_F(LauncherApiTest, CloseLauncherShutsDownInOrderOnce) {
     ASSERT_EQ(api().toggle_window("user", 1), "opened");
     ASSERT_EQ(api().toggle_window("monitor", 0), "opened");
     const auto pages = open_pages();
-    EXPECT_EQ(api().call("close_launcher", json::array()), json());
+    EXPECT_EQ(api().host_object().call("close_launcher", json::array()), json());
     api().close_launcher();
     wait_for_exit();
     EXPECT_EQ(web_view_.log,

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <regex>
 
-#include "storage/json_text.h"
 #include "storage/safe_file.h"
 #include "temp_dir.h"
+#include "text/json_text.h"
 
 namespace {
 

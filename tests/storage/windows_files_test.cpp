@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "held_open.h"
-#include "storage/json_text.h"
 #include "storage/safe_file.h"
 #include "storage/utf8_path.h"
 #include "temp_dir.h"
+#include "text/json_text.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "storage/json_text.h"
 #include "table/table_file.h"
+#include "text/json_text.h"
 
 // The table history as the journal alone tells it: each entry applied in order the way its
 // operation changed the table file, the newest MAX_HISTORY_RECORDS rounds kept.

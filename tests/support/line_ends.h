@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 // A text written with LF line ends in the form the system writes it on this platform (CR LF on
 // Windows). Only for texts whose line feeds are all line ends, like the JSON text form.

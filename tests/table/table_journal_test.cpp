@@ -158,7 +158,7 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_NE(health["problem"], "");
 
     fs::remove(journal_dir);
-    health = console.call("journal_health", json::array());
+    health = console.host_object().call("journal_health", json::array());
     EXPECT_EQ(health,
               json({{"status", "success"}, {"writing", true}, {"problem", ""}, {"waiting", 0}}));
     const std::vector<json> all = entries();
@@ -166,7 +166,7 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_EQ(all[0]["number"], 5);
     EXPECT_EQ(all[1]["level"], 1);
     EXPECT_EQ(all[1]["seq"], 2);
-    EXPECT_EQ(console.call("journal_days", json::array())["days"],
+    EXPECT_EQ(console.host_object().call("journal_days", json::array())["days"],
               json::array({all[0]["time"].get<std::string>().substr(0, 10)}));
 }
 

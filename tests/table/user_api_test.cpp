@@ -384,16 +384,16 @@ TEST_F(UserApiTest, AReaderOfTheFileNeverMakesASaveFail) {
 }
 
 TEST_F(UserApiTest, CallByNameCoversExactlyThePublicOperations) {
-    EXPECT_EQ(UserApi::operation_names(),
+    EXPECT_EQ(api.host_object().operations,
               (std::vector<std::string>{
                   "get_initial_data", "submit_spin", "clear_history", "delete_spin", "set_level",
                   "save_message", "update_table_settings", "journal_days", "journal_health"}));
-    EXPECT_EQ(api.call("submit_spin", json::array({4}))["history"][0]["token"], "0");
-    EXPECT_EQ(api.call("set_level", json::array({"2"})), kSuccess);
-    EXPECT_EQ(api.call("get_initial_data", json::array())["level_wheel"], 2);
-    EXPECT_THROW(api.call("set_level", json::array()), CallError);
-    EXPECT_THROW(api.call("submit_spin", json::array({1, "2", 3})), CallError);
-    EXPECT_THROW(api.call("read_json_data", json::array()), CallError);
+    EXPECT_EQ(api.host_object().call("submit_spin", json::array({4}))["history"][0]["token"], "0");
+    EXPECT_EQ(api.host_object().call("set_level", json::array({"2"})), kSuccess);
+    EXPECT_EQ(api.host_object().call("get_initial_data", json::array())["level_wheel"], 2);
+    EXPECT_THROW(api.host_object().call("set_level", json::array()), CallError);
+    EXPECT_THROW(api.host_object().call("submit_spin", json::array({1, "2", 3})), CallError);
+    EXPECT_THROW(api.host_object().call("read_json_data", json::array()), CallError);
 }
 
 }  // namespace

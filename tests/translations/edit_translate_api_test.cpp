@@ -93,14 +93,14 @@ class EditTranslateApiTest : public ::testing::Test {
 };
 
 TEST_F(EditTranslateApiTest, OperationNamesAreExactlyThePublicOperations) {
-    EXPECT_EQ(EditTranslateApi::operation_names(),
+    EXPECT_EQ(api_.host_object().operations,
               (std::vector<std::string>{"get_languages", "get_editor_data", "save_translations"}));
 }
 
 TEST_F(EditTranslateApiTest, GetLanguages) {
     EXPECT_EQ(api_.get_languages().dump(),
               R"({"status":"success","languages":)" + kLanguages + "}");
-    EXPECT_EQ(api_.call("get_languages", json::array()), api_.get_languages());
+    EXPECT_EQ(api_.host_object().call("get_languages", json::array()), api_.get_languages());
 }
 
 TEST_F(EditTranslateApiTest, EditorDataForEachLanguageCarriesItsTextsAndDictionary) {
@@ -108,7 +108,7 @@ TEST_F(EditTranslateApiTest, EditorDataForEachLanguageCarriesItsTextsAndDictiona
         SCOPED_TRACE(language.key);
         EXPECT_EQ(api_.get_editor_data(language.key).dump(), editor_data(language, "{}"));
         write_dictionary(language.key, R"({"b": "2", "a": 1})");
-        EXPECT_EQ(api_.call("get_editor_data", {language.key}).dump(),
+        EXPECT_EQ(api_.host_object().call("get_editor_data", {language.key}).dump(),
                   editor_data(language, R"({"b":"2","a":1})"));
     }
 }
@@ -116,10 +116,11 @@ TEST_F(EditTranslateApiTest, EditorDataForEachLanguageCarriesItsTextsAndDictiona
 TEST_F(EditTranslateApiTest, EditorDataFallsBackToPersian) {
     const std::string persian = editor_data(kEditorCases[0], "{}");
     EXPECT_EQ(api_.get_editor_data().dump(), persian);
-    EXPECT_EQ(api_.call("get_editor_data", json::array()).dump(), persian);
+    EXPECT_EQ(api_.host_object().call("get_editor_data", json::array()).dump(), persian);
     for (const json& key : {json("english"), json("klingon"), json(""), json("Persian"), json(),
                             json(3), json::array({"french"})}) {
-        EXPECT_EQ(api_.call("get_editor_data", json::array({key})).dump(), persian) << key.dump();
+        EXPECT_EQ(api_.host_object().call("get_editor_data", json::array({key})).dump(), persian)
+            << key.dump();
     }
 }
 
@@ -176,7 +177,8 @@ TEST_F(EditTranslateApiTest, SaveCleansTheDictionary) {
             R"({"status":"success","message":"✅ Traductions enregistrées avec succès.",)"
             R"("translations":)" +
             c.clean + "}";
-        EXPECT_EQ(api_.call("save_translations", {"french", c.translations}).dump(), reply);
+        EXPECT_EQ(api_.host_object().call("save_translations", {"french", c.translations}).dump(),
+                  reply);
         EXPECT_EQ(load_translations(languages(), "french").dump(), c.clean);
     }
 }
@@ -218,7 +220,7 @@ TEST_F(EditTranslateApiTest, CallByNameRefusesWrongArityAndUnknownNames) {
     };
     for (const auto& [name, args] : cases) {
         try {
-            api_.call(name, args);
+            api_.host_object().call(name, args);
             ADD_FAILURE() << name << " " << args.dump() << " did not fail";
         } catch (const CallError& error) {
             EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();

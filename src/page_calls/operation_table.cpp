@@ -1,14 +1,15 @@
-#include "storage/operation_table.h"
+#include "page_calls/operation_table.h"
 
 namespace rr {
 
 OperationTable::OperationTable(std::vector<Operation> operations)
     : operations_(std::move(operations)) {}
 
-std::vector<std::string> OperationTable::names() const {
-    std::vector<std::string> names;
-    for (const auto& operation : operations_) names.push_back(operation.name);
-    return names;
+HostObject OperationTable::host_object() const {
+    HostObject host;
+    for (const auto& operation : operations_) host.operations.push_back(operation.name);
+    host.call = [this](const std::string& name, const json& args) { return call(name, args); };
+    return host;
 }
 
 json OperationTable::call(const std::string& name, const json& args) const {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

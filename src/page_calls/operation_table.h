@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/json_text.h"
+#include "page_calls/host_object.h"
+#include "text/json_text.h"
 
 namespace rr {
 
@@ -30,7 +31,9 @@ class OperationTable {
   public:
     explicit OperationTable(std::vector<Operation> operations);
 
-    std::vector<std::string> names() const;
+    // The table offered to a page: its names, in table order, and call. The table must outlive
+    // the host object.
+    HostObject host_object() const;
 
     // Calls `name` with `args` (a JSON array). Throws CallError for an unknown name, arguments
     // that are not an array, or too few or too many of them.

@@ -1,4 +1,4 @@
-#include "storage/text_cleaning.h"
+#include "text/text_cleaning.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

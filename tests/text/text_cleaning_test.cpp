@@ -1,4 +1,4 @@
-#include "storage/text_cleaning.h"
+#include "text/text_cleaning.h"
 
 #include <gtest/gtest.h>
 

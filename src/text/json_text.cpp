@@ -1,4 +1,4 @@
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

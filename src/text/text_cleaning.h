@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "storage/json_text.h"
+#include "text/json_text.h"
 
 namespace rr {
 

@@ -1,4 +1,4 @@
-#include "storage/operation_table.h"
+#include "page_calls/operation_table.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ OperationTable echo_table() {
 
 TEST(OperationTable, CallsByNameWithTheArgumentsGiven) {
     const OperationTable table = echo_table();
-    EXPECT_EQ(table.names(), (std::vector<std::string>{"none", "one_or_two"}));
+    EXPECT_EQ(table.host_object().operations, (std::vector<std::string>{"none", "one_or_two"}));
     EXPECT_EQ(table.call("none", json::array()), json("none"));
     EXPECT_EQ(table.call("one_or_two", json::array({1})), json::array({1}));
     EXPECT_EQ(table.call("one_or_two", json::array({1, nullptr})), json::array({1, nullptr}));
