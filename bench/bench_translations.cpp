@@ -33,14 +33,17 @@ void BM_SaveDictionaryFile(benchmark::State& state) {
     const auto languages_dir = make_app_paths(base.path()).languages_dir;
     const json dictionary = dictionary_of(kKeys);
     for (auto _ : state)
-        benchmark::DoNotOptimize(save_translations_file(languages_dir, "persian", dictionary));
+        if (!save_translations_file(languages_dir, "persian", dictionary).ok()) {
+            state.SkipWithError("the save failed");
+            break;
+        }
 }
 BENCHMARK(BM_SaveDictionaryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadTranslations(benchmark::State& state) {
     TempDir base;
     const auto languages_dir = make_app_paths(base.path()).languages_dir;
-    save_translations_file(languages_dir, "persian", dictionary_of(kKeys));
+    (void)save_translations_file(languages_dir, "persian", dictionary_of(kKeys));
     for (auto _ : state) benchmark::DoNotOptimize(load_translations(languages_dir, "persian"));
 }
 BENCHMARK(BM_LoadTranslations)->Unit(benchmark::kMillisecond);

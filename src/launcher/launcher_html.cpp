@@ -28,8 +28,9 @@ std::string launcher_html_document(const std::string& line_end) {
 std::filesystem::path create_launcher_html(const std::filesystem::path& site_dir) {
     std::filesystem::create_directories(site_dir);
     const std::filesystem::path file = site_dir / "launcher.html";
-    if (const auto failure = write_whole_file_atomically(file, launcher_html_document(kLineEnd))) {
-        throw std::runtime_error("cannot write " + utf8_from_path(file) + ": " + *failure);
+    if (const Status written = write_whole_file_atomically(file, launcher_html_document(kLineEnd));
+        !written.ok()) {
+        throw std::runtime_error("cannot write " + utf8_from_path(file) + ": " + written.message());
     }
     return file;
 }

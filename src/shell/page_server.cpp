@@ -167,9 +167,9 @@ class SiteFiles {
         if (auto bytes = kept(key, located->version)) {
             return Found{located->file, located->version, std::move(bytes), type, state_file};
         }
-        FileRead read = read_whole_file(located->file);
-        if (read.status != ReadStatus::ok) return std::nullopt;
-        auto bytes = std::make_shared<const std::string>(std::move(read.bytes));
+        Result<std::string> read = read_whole_file(located->file);
+        if (!read.ok()) return std::nullopt;
+        auto bytes = std::make_shared<const std::string>(std::move(read).value());
         if (!state_file && located->version.size <= kLargestKept) {
             keep(key, located->version, bytes);
         }

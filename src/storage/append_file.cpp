@@ -22,9 +22,9 @@ namespace {
 
 #ifdef _WIN32
 
-std::string last_error_text(const char* what) {
-    return std::string(what) + ": " +
-           std::system_category().message(static_cast<int>(GetLastError()));
+Status last_error_text(const char* what) {
+    return Status::io_error(std::string(what) + ": " +
+                            std::system_category().message(static_cast<int>(GetLastError())));
 }
 
 // Shares read, write and delete, like every other handle on a data file.
@@ -44,7 +44,7 @@ bool read_at(HANDLE file, std::uint64_t offset, char* into, DWORD count, DWORD* 
     return ReadFile(file, into, count, got, &at) || GetLastError() == ERROR_HANDLE_EOF;
 }
 
-std::optional<std::string> append_bytes(const fs::path& path, const std::string& bytes) {
+Status append_bytes(const fs::path& path, const std::string& bytes) {
     Handle file{CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) return last_error_text("cannot open journal file");
@@ -53,35 +53,35 @@ std::optional<std::string> append_bytes(const fs::path& path, const std::string&
         written != bytes.size())
         return last_error_text("cannot write journal file");
     if (!FlushFileBuffers(file.value)) return last_error_text("cannot flush journal file");
-    return std::nullopt;
+    return {};
 }
 
-FileRead read_tail(const fs::path& path, std::size_t max_bytes) {
+Result<std::string> read_tail(const fs::path& path, std::size_t max_bytes) {
     Handle file{CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return {ReadStatus::missing, {}};
-        return {ReadStatus::unreadable, {}};
+            return Status::not_found("no such file");
+        return Status::io_error("cannot read file");
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.value, &size)) return {ReadStatus::unreadable, {}};
+    if (!GetFileSizeEx(file.value, &size)) return Status::io_error("cannot read file");
     const auto total = static_cast<std::uint64_t>(size.QuadPart);
     const std::uint64_t start = total > max_bytes ? total - max_bytes : 0;
     std::string bytes(static_cast<std::size_t>(total - start), '\0');
     DWORD got = 0;
     if (!bytes.empty() &&
         !read_at(file.value, start, bytes.data(), static_cast<DWORD>(bytes.size()), &got))
-        return {ReadStatus::unreadable, {}};
+        return Status::io_error("cannot read file");
     bytes.resize(got);
-    return {ReadStatus::ok, std::move(bytes)};
+    return bytes;
 }
 
 #else
 
-std::string errno_text(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+Status errno_text(const char* what) {
+    return Status::io_error(std::string(what) + ": " + std::strerror(errno));
 }
 
 struct Descriptor {
@@ -98,7 +98,7 @@ void sync_folder(const fs::path& path) {
     if (dir.value >= 0) ::fsync(dir.value);
 }
 
-std::optional<std::string> append_bytes(const fs::path& path, const std::string& bytes) {
+Status append_bytes(const fs::path& path, const std::string& bytes) {
     Descriptor file{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
     const bool created = file.value < 0 && errno == ENOENT;
     if (created) file.value = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -114,15 +114,17 @@ std::optional<std::string> append_bytes(const fs::path& path, const std::string&
     }
     if (::fdatasync(file.value) != 0) return errno_text("cannot flush journal file");
     if (created) sync_folder(path);
-    return std::nullopt;
+    return {};
 }
 
-FileRead read_tail(const fs::path& path, std::size_t max_bytes) {
+Result<std::string> read_tail(const fs::path& path, std::size_t max_bytes) {
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.value < 0) return {errno == ENOENT ? ReadStatus::missing : ReadStatus::unreadable, {}};
+    if (file.value < 0)
+        return errno == ENOENT ? Status::not_found("no such file")
+                               : Status::io_error("cannot read file");
     struct stat info {};
     if (::fstat(file.value, &info) != 0 || !S_ISREG(info.st_mode))
-        return {ReadStatus::unreadable, {}};
+        return Status::io_error("cannot read file");
     const auto total = static_cast<std::size_t>(info.st_size);
     const std::size_t start = total > max_bytes ? total - max_bytes : 0;
     std::string bytes(total - start, '\0');
@@ -131,32 +133,33 @@ FileRead read_tail(const fs::path& path, std::size_t max_bytes) {
         const ssize_t got = ::pread(file.value, bytes.data() + done, bytes.size() - done,
                                     static_cast<off_t>(start + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {ReadStatus::unreadable, {}};
+        if (got < 0) return Status::io_error("cannot read file");
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
-    return {ReadStatus::ok, std::move(bytes)};
+    return bytes;
 }
 
 #endif
 
 }  // namespace
 
-std::optional<std::string> append_line_durably(const fs::path& path, const std::string& line) {
+Status append_line_durably(const fs::path& path, const std::string& line) {
     // A last line without its end was cut by a crash: end it, so the new line stands alone.
-    const FileRead last = read_tail(path, 1);
-    if (last.status == ReadStatus::unreadable) return "cannot read journal file";
-    const bool cut = last.status == ReadStatus::ok && !last.bytes.empty() && last.bytes != "\n";
+    const Result<std::string> last = read_tail(path, 1);
+    if (last.status().code() == Status::Code::io_error)
+        return Status::io_error("cannot read journal file");
+    const bool cut = last.ok() && !last.value().empty() && last.value() != "\n";
     std::string bytes = cut ? "\n" : "";
     bytes += line;
     bytes += '\n';
-    auto error = append_bytes(path, bytes);
-    if (!error) tell_save_listeners();
-    return error;
+    Status status = append_bytes(path, bytes);
+    if (status.ok()) tell_save_listeners();
+    return status;
 }
 
-FileRead read_file_tail(const fs::path& path, std::size_t max_bytes) {
+Result<std::string> read_file_tail(const fs::path& path, std::size_t max_bytes) {
     return read_tail(path, max_bytes);
 }
 

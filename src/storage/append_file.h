@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "storage/safe_file.h"
@@ -12,11 +11,10 @@ namespace rr {
 // Appends `line` (without its line end) to a line-based file, creating the file when it is
 // missing, and flushes it to disk before answering. A last line left cut by a crash is ended
 // first, so the new line always stands on a line of its own; then every SaveListener is told.
-// Answers an error text on failure.
-std::optional<std::string> append_line_durably(const std::filesystem::path& path,
-                                               const std::string& line);
+// A failure answers an io_error with the reason.
+Status append_line_durably(const std::filesystem::path& path, const std::string& line);
 
 // Reads at most the last `max_bytes` bytes of a file, with the same sharing as read_whole_file.
-FileRead read_file_tail(const std::filesystem::path& path, std::size_t max_bytes);
+Result<std::string> read_file_tail(const std::filesystem::path& path, std::size_t max_bytes);
 
 }  // namespace rr

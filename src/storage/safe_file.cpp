@@ -41,12 +41,12 @@ fs::path temp_path_beside(const fs::path& path) {
 
 #ifdef _WIN32
 
-std::string last_error_text(const char* what) {
-    return std::string(what) + ": " +
-           std::system_category().message(static_cast<int>(GetLastError()));
+Status last_error_text(const char* what) {
+    return Status::io_error(std::string(what) + ": " +
+                            std::system_category().message(static_cast<int>(GetLastError())));
 }
 
-std::optional<std::string> write_and_flush(const fs::path& temp, const std::string& bytes) {
+Status write_and_flush(const fs::path& temp, const std::string& bytes) {
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return last_error_text("cannot create temporary file");
@@ -67,19 +67,18 @@ std::optional<std::string> write_and_flush(const fs::path& temp, const std::stri
         return error;
     }
     CloseHandle(file);
-    return std::nullopt;
+    return {};
 }
 
 // Windows refuses to rename over a file, or to rename a file away, while another handle has it
 // open without delete sharing; the first also while any handle has it open at all (a reader of
 // ours, a page being served, a virus scanner). Readers hold a file for moments only, so the
 // rename is tried again at short intervals for up to two seconds.
-std::optional<std::string> move_file(const fs::path& from, const fs::path& to, DWORD flags,
-                                     const char* what) {
+Status move_file(const fs::path& from, const fs::path& to, DWORD flags, const char* what) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
-            return std::nullopt;
+            return {};
         }
         const DWORD error = GetLastError();
         const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
@@ -92,16 +91,16 @@ std::optional<std::string> move_file(const fs::path& from, const fs::path& to, D
     }
 }
 
-std::optional<std::string> replace_file(const fs::path& temp, const fs::path& path) {
+Status replace_file(const fs::path& temp, const fs::path& path) {
     return move_file(temp, path, MOVEFILE_REPLACE_EXISTING, "cannot replace file");
 }
 
 // Moves without replacing: a name that was taken meanwhile is an error.
-bool move_aside(const fs::path& from, const fs::path& to) {
-    return !move_file(from, to, 0, "cannot move file aside");
+Status move_aside(const fs::path& from, const fs::path& to) {
+    return move_file(from, to, 0, "cannot move file aside");
 }
 
-FileRead read_file(const fs::path& path) {
+Result<std::string> read_file(const fs::path& path) {
     // Read, write and delete shared: a save can replace the file while it is being read.
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -109,9 +108,9 @@ FileRead read_file(const fs::path& path) {
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return {ReadStatus::missing, {}};
+            return Status::not_found("no such file");
         }
-        return {ReadStatus::unreadable, {}};  // a folder, no right to read, locked
+        return Status::io_error("cannot read file");  // a folder, no right to read, locked
     }
     std::string bytes;
     LARGE_INTEGER size{};
@@ -121,22 +120,22 @@ FileRead read_file(const fs::path& path) {
         DWORD got = 0;
         if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
             CloseHandle(file);
-            return {ReadStatus::unreadable, {}};
+            return Status::io_error("cannot read file");
         }
         if (got == 0) break;
         bytes.append(buffer, got);
     }
     CloseHandle(file);
-    return {ReadStatus::ok, std::move(bytes)};
+    return bytes;
 }
 
 #else
 
-std::string errno_text(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+Status errno_text(const char* what) {
+    return Status::io_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-std::optional<std::string> write_and_flush(const fs::path& temp, const std::string& bytes) {
+Status write_and_flush(const fs::path& temp, const std::string& bytes) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno_text("cannot create temporary file");
     size_t done = 0;
@@ -156,10 +155,10 @@ std::optional<std::string> write_and_flush(const fs::path& temp, const std::stri
         return error;
     }
     if (::close(fd) != 0) return errno_text("cannot close temporary file");
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> replace_file(const fs::path& temp, const fs::path& path) {
+Status replace_file(const fs::path& temp, const fs::path& path) {
     if (::rename(temp.c_str(), path.c_str()) != 0) return errno_text("cannot replace file");
     // Make the rename itself durable.
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -168,48 +167,49 @@ std::optional<std::string> replace_file(const fs::path& temp, const fs::path& pa
         ::fsync(dir);
         ::close(dir);
     }
-    return std::nullopt;
+    return {};
 }
 
-bool move_aside(const fs::path& from, const fs::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+Status move_aside(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno_text("cannot move file aside");
+    return {};
 }
 
-FileRead read_file(const fs::path& path) {
+Result<std::string> read_file(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) return {ReadStatus::missing, {}};
-    if (error || status.type() == fs::file_type::directory) return {ReadStatus::unreadable, {}};
+    if (status.type() == fs::file_type::not_found) return Status::not_found("no such file");
+    if (error || status.type() == fs::file_type::directory)
+        return Status::io_error("cannot read file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {ReadStatus::unreadable, {}};
+    if (!in) return Status::io_error("cannot read file");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {ReadStatus::unreadable, {}};
-    return {ReadStatus::ok, std::move(bytes)};
+    if (in.bad()) return Status::io_error("cannot read file");
+    return bytes;
 }
 
 #endif
 
 }  // namespace
 
-FileRead read_whole_file(const fs::path& path) {
+Result<std::string> read_whole_file(const fs::path& path) {
     return read_file(path);
 }
 
-std::optional<std::string> write_whole_file_atomically(const fs::path& path,
-                                                       const std::string& bytes) {
+Status write_whole_file_atomically(const fs::path& path, const std::string& bytes) {
     const fs::path temp = temp_path_beside(path);
-    auto error = write_and_flush(temp, bytes);
-    if (!error) error = replace_file(temp, path);
-    if (error) {
+    Status status = write_and_flush(temp, bytes);
+    if (status.ok()) status = replace_file(temp, path);
+    if (!status.ok()) {
         std::error_code ignored;
         fs::remove(temp, ignored);
     } else {
         tell_save_listeners();
     }
-    return error;
+    return status;
 }
 
-std::optional<fs::path> keep_aside(const fs::path& path) {
+Result<fs::path> keep_aside(const fs::path& path) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
@@ -221,10 +221,10 @@ std::optional<fs::path> keep_aside(const fs::path& path) {
         const fs::path target = path.parent_path() / name;
         std::error_code error;
         if (fs::exists(target, error) || error) continue;
-        if (move_aside(path, target)) return target;
-        return std::nullopt;
+        if (Status moved = move_aside(path, target); !moved.ok()) return moved;
+        return target;
     }
-    return std::nullopt;
+    return Status::io_error("cannot move file aside: every free name is taken");
 }
 
 }  // namespace rr

@@ -6,9 +6,9 @@
 
 namespace rr {
 
-// The outcome of an operation below the page APIs (files, the table file, dictionaries): ok, or a
-// failure of some kind with a text that says why. Functions that give back nothing answer a
-// Status; functions that give back a value answer a Result<T>.
+// The outcome of an operation below the page APIs (files, the table file and its journal, the
+// dictionary files): ok, or a failure of some kind with a text that says why. Functions that give
+// back nothing answer a Status; functions that give back a value answer a Result<T>.
 class [[nodiscard]] Status {
   public:
     enum class Code {
@@ -16,6 +16,7 @@ class [[nodiscard]] Status {
         not_found,         // nothing is there: a missing file
         io_error,          // it is there but cannot be read or written now
         invalid_argument,  // the caller asked for something that is not allowed
+        corruption,        // it was read, but does not hold what it must
     };
 
     Status() = default;  // ok
@@ -24,6 +25,7 @@ class [[nodiscard]] Status {
     static Status invalid_argument(std::string message) {
         return {Code::invalid_argument, std::move(message)};
     }
+    static Status corruption(std::string message) { return {Code::corruption, std::move(message)}; }
 
     bool ok() const { return code_ == Code::ok; }
     Code code() const { return code_; }

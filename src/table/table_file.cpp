@@ -1,6 +1,5 @@
 #include "table/table_file.h"
 
-#include <exception>
 #include <mutex>
 
 #include "storage/safe_file.h"
@@ -15,40 +14,40 @@ std::mutex& table_file_mutex() {
 }
 
 Status write_table(const std::filesystem::path& json_file, const json& data) {
-    std::optional<std::string> error;
+    std::string text;
     try {
-        error = write_whole_file_atomically(json_file, to_json_text(data));
-    } catch (const std::exception& e) {
-        error = e.what();
+        text = to_json_text(data);
+    } catch (const json::exception& e) {
+        return Status::invalid_argument(e.what());
     }
-    if (error) return Status::io_error(*error);
-    return {};
+    return write_whole_file_atomically(json_file, text);
 }
 
 // Replaces content that is not a table by the defaults, keeping the old bytes aside. When they
 // cannot be kept aside they are not overwritten either.
 Result<TableLoad> replace_with_defaults(const std::filesystem::path& json_file) {
-    std::optional<std::filesystem::path> kept = keep_aside(json_file);
-    if (!kept) return Status::io_error("cannot keep the table data file aside");
+    Result<std::filesystem::path> kept = keep_aside(json_file);
+    if (!kept.ok()) return kept.status();
     json defaults = get_default_data();
-    (void)write_table(json_file, defaults);
-    return TableLoad{std::move(defaults), std::move(kept)};
+    (void)write_table(json_file, defaults);  // a repair, see read_table
+    return TableLoad{std::move(defaults), std::move(kept).value()};
 }
 
-// Loads as load_table_file says; the caller holds the lock.
+// Loads as load_table_file says; the caller holds the lock. Its saves are repairs (the defaults
+// for a missing or foreign file, a cut history): one that fails is made again by the next load,
+// so their outcome is left alone.
 Result<TableLoad> read_table(const std::filesystem::path& json_file) {
-    FileRead file = read_whole_file(json_file);
-    if (file.status == ReadStatus::missing) {
+    Result<std::string> file = read_whole_file(json_file);
+    if (file.status().code() == Status::Code::not_found) {
         json defaults = get_default_data();
         (void)write_table(json_file, defaults);
         return TableLoad{std::move(defaults), std::nullopt};
     }
-    if (file.status == ReadStatus::unreadable)
-        return Status::io_error("The table data file could not be read.");
+    if (!file.ok()) return file.status();
 
     json data;
     try {
-        data = parse_json_text(file.bytes);
+        data = parse_json_text(file.value());
     } catch (const json::exception&) {
         return replace_with_defaults(json_file);
     }

@@ -136,23 +136,24 @@ TableJournal& TableJournal::of(const fs::path& json_file) {
 
 // Reads the last entries of every day file for the highest sequence number given so far; the
 // whole file only when its tail holds none.
-std::optional<std::string> TableJournal::find_last_sequence() {
+Status TableJournal::find_last_sequence() {
     std::int64_t highest = 0;
     for (const std::string& day : journal_days(folder_)) {
         const fs::path file = folder_ / (day + ".jsonl");
-        FileRead read = read_file_tail(file, kTailBytes);
+        Result<std::string> read = read_file_tail(file, kTailBytes);
         std::optional<std::int64_t> last;
-        if (read.status == ReadStatus::ok) last = last_sequence_in(read.bytes);
-        if (read.status == ReadStatus::ok && !last && read.bytes.size() == kTailBytes) {
+        if (read.ok()) last = last_sequence_in(read.value());
+        if (read.ok() && !last && read.value().size() == kTailBytes) {
             read = read_whole_file(file);
-            if (read.status == ReadStatus::ok) last = last_sequence_in(read.bytes);
+            if (read.ok()) last = last_sequence_in(read.value());
         }
-        if (read.status == ReadStatus::unreadable)
-            return "cannot read " + utf8_from_path(file.filename()) + " for its sequence numbers";
+        if (read.status().code() == Status::Code::io_error)
+            return Status::io_error("cannot read " + utf8_from_path(file.filename()) +
+                                    " for its sequence numbers");
         highest = std::max(highest, last.value_or(0));
     }
     last_sequence_ = highest;
-    return std::nullopt;
+    return {};
 }
 
 void TableJournal::record(const json& change, std::optional<int> screen) {
@@ -179,8 +180,8 @@ void TableJournal::write_waiting() {
         return;
     }
     if (!last_sequence_) {
-        if (auto why = find_last_sequence()) {
-            problem_ = *why;
+        if (Status found = find_last_sequence(); !found.ok()) {
+            problem_ = found.message();
             return;
         }
     }
@@ -189,8 +190,9 @@ void TableJournal::write_waiting() {
         // Filled in only now: "seq":null is the text's first member.
         const std::string line = "{\"seq\":" + std::to_string(*last_sequence_ + 1) +
                                  next.line.substr(std::string("{\"seq\":null").size());
-        if (auto why = append_line_durably(folder_ / (next.day + ".jsonl"), line)) {
-            problem_ = *why;
+        if (Status appended = append_line_durably(folder_ / (next.day + ".jsonl"), line);
+            !appended.ok()) {
+            problem_ = appended.message();
             return;
         }
         ++*last_sequence_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/status.h"
 #include "text/json_text.h"
 
 namespace rr {
@@ -48,7 +49,7 @@ class TableJournal {
         std::string line;
     };
     void write_waiting();
-    std::optional<std::string> find_last_sequence();
+    Status find_last_sequence();
 
     std::mutex mutex_;
     const std::filesystem::path folder_;

@@ -31,39 +31,40 @@ std::mutex& file_lock(const fs::path& file) {
     return *lock;
 }
 
-// The dictionary a file's bytes hold; nothing when they do not load (not UTF-8, not JSON, not
-// an object).
-std::optional<json> parse_dictionary(const std::string& bytes) {
+// The dictionary a file's bytes hold; a corruption when they do not load (not UTF-8, not JSON,
+// not an object).
+Result<json> parse_dictionary(const std::string& bytes) {
     try {
         json value = parse_json_text(bytes);
         if (value.is_object()) return value;
-    } catch (const json::exception&) {
+        return Status::corruption("a dictionary file holds no JSON object");
+    } catch (const json::exception& e) {
+        return Status::corruption(e.what());
     }
-    return std::nullopt;
 }
 
 json read_dictionary(const fs::path& file) {
     try {
-        FileRead read;
-        {
+        Result<std::string> read = [&] {
             const std::lock_guard guard(file_lock(file));
-            read = read_whole_file(file);
-        }
-        if (read.status != ReadStatus::ok) return json::object();
-        return parse_dictionary(read.bytes).value_or(json::object());
-    } catch (const std::exception&) {
+            return read_whole_file(file);
+        }();
+        if (!read.ok()) return json::object();
+        Result<json> dictionary = parse_dictionary(read.value());
+        return dictionary.ok() ? std::move(dictionary).value() : json::object();
+    } catch (const std::exception&) {  // out of memory for a huge file: it reads as empty too
         return json::object();
     }
 }
 
 // A file that is there but does not load reads as empty, so the editor's save would replace
-// every translation in it: its bytes are first renamed aside. Answers false when they are there
-// and cannot be moved, and the save must not go ahead.
-bool keep_aside_unless_loads(const fs::path& file) {
-    const FileRead read = read_whole_file(file);
-    if (read.status == ReadStatus::missing) return true;
-    if (read.status == ReadStatus::ok && parse_dictionary(read.bytes)) return true;
-    return keep_aside(file).has_value();
+// every translation in it: its bytes are first renamed aside. Answers a failure when they are
+// there and cannot be moved, and the save must not go ahead.
+Status keep_aside_unless_loads(const fs::path& file) {
+    const Result<std::string> read = read_whole_file(file);
+    if (read.status().code() == Status::Code::not_found) return {};
+    if (read.ok() && parse_dictionary(read.value()).ok()) return {};
+    return keep_aside(file).status();
 }
 
 // A display language key read from the table data file names a file in the languages directory
@@ -92,20 +93,22 @@ json load_translations(const fs::path& languages_dir, const std::string& lang_ke
     return read_dictionary(*file);
 }
 
-bool save_translations_file(const fs::path& languages_dir, const std::string& lang_key,
-                            const json& data) {
+Status save_translations_file(const fs::path& languages_dir, const std::string& lang_key,
+                              const json& data) {
     const auto file = get_json_path(languages_dir, lang_key);
-    if (!file) return false;
+    if (!file) return Status::invalid_argument("not an editable language: " + lang_key);
+    std::string text;
     try {
-        const std::string text = to_json_text(data);
-        const std::lock_guard guard(file_lock(*file));
-        std::error_code error;
-        fs::create_directories(file->parent_path(), error);
-        if (error || !keep_aside_unless_loads(*file)) return false;
-        return !write_whole_file_atomically(*file, text).has_value();
-    } catch (const std::exception&) {
-        return false;
+        text = to_json_text(data);
+    } catch (const json::exception& e) {
+        return Status::invalid_argument(e.what());
     }
+    const std::lock_guard guard(file_lock(*file));
+    std::error_code error;
+    fs::create_directories(file->parent_path(), error);
+    if (error) return Status::io_error("cannot create the languages directory: " + error.message());
+    if (Status kept = keep_aside_unless_loads(*file); !kept.ok()) return kept;
+    return write_whole_file_atomically(*file, text);
 }
 
 }  // namespace rr

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "storage/status.h"
 #include "text/json_text.h"
 
 namespace rr {
@@ -29,9 +30,10 @@ json load_translations(const std::filesystem::path& languages_dir, const std::st
 // Writes `data` as the editable language's whole dictionary file in the JSON text form, creating
 // the languages directory when missing. A file there that does not load (unreadable, malformed,
 // not UTF-8, not an object) is first kept aside beside it ("<file>.corrupt-<seconds>[-n]"), and
-// the save is refused when it cannot be. Answers false for a key that is not editable and for any
-// failure, a failure to create the directory included. Never throws.
-bool save_translations_file(const std::filesystem::path& languages_dir, const std::string& lang_key,
-                            const json& data);
+// the save is refused when it cannot be. Answers invalid_argument for a key that is not editable
+// or data that cannot be written as text, and an io_error for a failure on disk, a failure to
+// create the directory included.
+Status save_translations_file(const std::filesystem::path& languages_dir,
+                              const std::string& lang_key, const json& data);
 
 }  // namespace rr

@@ -71,7 +71,7 @@ json EditTranslateApi::save_translations(const json& lang_key, const json& trans
     const std::string key = lang_key.get<std::string>();
     const EditorTexts& texts = *find_editor_texts(key);
     json clean = clean_dictionary(translations);
-    if (!save_translations_file(languages_dir_, key, clean)) return error_reply(texts.error);
+    if (!save_translations_file(languages_dir_, key, clean).ok()) return error_reply(texts.error);
     return {{"status", "success"}, {"message", texts.success}, {"translations", std::move(clean)}};
 }
 

@@ -80,12 +80,12 @@ int64_t unix_seconds() {
 
 // The table state in the file after a call, or null when there is no file yet.
 json table_state(const fs::path& file, const std::string& name) {
-    const rr::FileRead read = rr::read_whole_file(file);
-    if (read.status == rr::ReadStatus::missing) return nullptr;
-    require(read.status == rr::ReadStatus::ok, "table file unreadable after " + name);
+    const rr::Result<std::string> read = rr::read_whole_file(file);
+    if (read.status().code() == rr::Status::Code::not_found) return nullptr;
+    require(read.ok(), "table file unreadable after " + name);
     json state;
     try {
-        state = rr::parse_json_text(read.bytes);
+        state = rr::parse_json_text(read.value());
     } catch (const json::exception& e) {
         require(false, "table file does not parse after " + name + ": " + e.what());
     }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path& languages = scratch_dir();
     empty_folder(languages);
     const std::string input = bytes_of(data, size);
-    require(!rr::write_whole_file_atomically(languages / "persian.json", input),
+    require(rr::write_whole_file_atomically(languages / "persian.json", input).ok(),
             "cannot write input");
 
     const rr::json for_display = rr::load_lang_dict(languages, "persian");
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(for_display == for_editing, "the two loads answer differently");
     require(for_display == json_object_of(input).value_or(rr::json::object()),
             "the load answers other than the file's object");
-    require(rr::read_whole_file(languages / "persian.json").bytes == input,
+    require(rr::read_whole_file(languages / "persian.json").value() == input,
             "a load changed the file");
 
-    require(rr::save_translations_file(languages, "persian", for_editing),
+    require(rr::save_translations_file(languages, "persian", for_editing).ok(),
             "a loaded dictionary does not save");
     require(rr::load_translations(languages, "persian") == for_editing,
             "the saved dictionary loads back differently");

@@ -23,7 +23,8 @@ std::vector<std::pair<std::string, std::string>> other_files(const fs::path& fil
     std::vector<std::pair<std::string, std::string>> found;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         if (entry.path() != file)
-            found.emplace_back(entry.path().filename().string(), rr::read_whole_file(entry).bytes);
+            found.emplace_back(entry.path().filename().string(),
+                               rr::read_whole_file(entry).value());
     return found;
 }
 
@@ -48,7 +49,7 @@ void check_against_input(const std::string& input, const fs::path& file, const r
         }
         require(state.contains(name) && state[name] == expected, "member " + name + " changed");
     }
-    require(cut || rr::read_whole_file(file).bytes == input,
+    require(cut || rr::read_whole_file(file).value() == input,
             "a table that needs no cut was rewritten");
 }
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     empty_folder(dir);
     const fs::path file = dir / "velmoran.json";
     const std::string input = bytes_of(data, size);
-    require(!rr::write_whole_file_atomically(file, input), "cannot write input");
+    require(rr::write_whole_file_atomically(file, input).ok(), "cannot write input");
 
     const rr::Result<rr::TableLoad> first = rr::load_table_file(file);
     require(first.ok(), "a readable file loaded as unreadable");
@@ -73,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(state["Data"].size() <= rr::MAX_HISTORY_RECORDS, "history longer than the limit");
 
     // Whatever the load left on disk is a JSON object, and loading it again answers the same.
-    const rr::FileRead left = rr::read_whole_file(file);
-    require(left.status == rr::ReadStatus::ok, "the load left no readable file");
-    require(rr::parse_json_text(left.bytes).is_object(), "the load left a file that is no table");
+    const rr::Result<std::string> left = rr::read_whole_file(file);
+    require(left.ok(), "the load left no readable file");
+    require(rr::parse_json_text(left.value()).is_object(), "the load left a file that is no table");
     require(rr::load_table_file(file).value().data == state, "a second load answers differently");
 
     // The repaired state saves and loads back to the same value.

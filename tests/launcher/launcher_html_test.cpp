@@ -107,11 +107,11 @@ TEST(LauncherHtml, CreateMakesTheSiteDirectoryAndReplacesTheFile) {
     const auto site = dir.path() / "_internal" / "roulette";
     const auto written = rr::create_launcher_html(site);
     EXPECT_EQ(written, site / "launcher.html");
-    EXPECT_EQ(rr::read_whole_file(written).bytes, rr::launcher_html_document(rr::kLineEnd));
+    EXPECT_EQ(rr::read_whole_file(written).value(), rr::launcher_html_document(rr::kLineEnd));
 
-    rr::write_whole_file_atomically(written, "old page, longer than nothing");
+    ASSERT_TRUE(rr::write_whole_file_atomically(written, "old page, longer than nothing").ok());
     rr::create_launcher_html(site);
-    const std::string bytes = rr::read_whole_file(written).bytes;
+    const std::string bytes = rr::read_whole_file(written).value();
     EXPECT_EQ(bytes, rr::launcher_html_document(rr::kLineEnd));
     EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
 }

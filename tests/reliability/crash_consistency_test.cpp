@@ -114,12 +114,12 @@ class Writer {
 
 // The rounds recorded in the file, newest first; fails the test when the file is not a table.
 std::vector<int64_t> rounds_on_disk(const fs::path& file) {
-    const FileRead read = read_whole_file(file);
-    if (read.status == ReadStatus::missing) return {};
-    EXPECT_EQ(read.status, ReadStatus::ok);
+    const Result<std::string> read = read_whole_file(file);
+    if (read.status().code() == Status::Code::not_found) return {};
+    EXPECT_TRUE(read.ok());
     json table;
     try {
-        table = parse_json_text(read.bytes);
+        table = parse_json_text(read.value());
     } catch (const json::exception& e) {
         ADD_FAILURE() << "the table file does not parse: " << e.what();
         return {};
@@ -138,7 +138,7 @@ std::vector<json> journal_entries(const fs::path& site_dir) {
     std::vector<json> entries;
     const fs::path folder = site_dir / "journal";
     for (const std::string& day : journal_days(folder))
-        for (json& entry : parse_journal_lines(read_whole_file(folder / (day + ".jsonl")).bytes))
+        for (json& entry : parse_journal_lines(read_whole_file(folder / (day + ".jsonl")).value()))
             entries.push_back(std::move(entry));
     std::sort(entries.begin(), entries.end(),
               [](const json& a, const json& b) { return a.at("seq") < b.at("seq"); });

@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE CONTENT\n", argv[0]);
         return 2;
     }
-    if (const auto error = rr::write_whole_file_atomically(argv[1], argv[2])) {
-        std::fprintf(stderr, "%s\n", error->c_str());
+    if (const rr::Status written = rr::write_whole_file_atomically(argv[1], argv[2]);
+        !written.ok()) {
+        std::fprintf(stderr, "%s\n", written.message().c_str());
         return 1;
     }
     return 0;

@@ -20,11 +20,11 @@ TEST(FileVersion, EverySaveIsANewVersionEvenWithTheSameSizeAndTime) {
     // Windows) look alike by time and size; the file's identity still tells them apart.
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
-    ASSERT_FALSE(rr::write_whole_file_atomically(file, "{\"LevelWheel\": 1}"));
+    ASSERT_TRUE(rr::write_whole_file_atomically(file, "{\"LevelWheel\": 1}").ok());
     const auto tick = fs::last_write_time(file);
     fs::last_write_time(file, tick);  // as the second save will be: the clock's own resolution
     const rr::FileVersion first = rr::version_of(file);
-    ASSERT_FALSE(rr::write_whole_file_atomically(file, "{\"LevelWheel\": 2}"));
+    ASSERT_TRUE(rr::write_whole_file_atomically(file, "{\"LevelWheel\": 2}").ok());
     fs::last_write_time(file, tick);
     const rr::FileVersion second = rr::version_of(file);
     ASSERT_TRUE(first.regular && second.regular);

@@ -344,7 +344,7 @@ TEST_F(PageServerTest, EveryAnswerCarriesTheFileVersion) {
     EXPECT_NE(version(request("GET", "/launcher.html")), version(first));
     EXPECT_EQ(version(request("GET", "/missing.json")), "none");
 
-    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"a\": 1}"));
+    ASSERT_TRUE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"a\": 1}").ok());
     EXPECT_NE(version(request("GET", "/velmoran.json")), version(first));
 }
 
@@ -357,7 +357,7 @@ TEST_F(PageServerTest, ChangedFilesAreServedAfresh) {
         request("GET", target);
         write(site_ / name, "rewritten in place");
         EXPECT_EQ(body(request("GET", target)), "rewritten in place");
-        ASSERT_FALSE(rr::write_whole_file_atomically(site_ / name, "replaced"));
+        ASSERT_TRUE(rr::write_whole_file_atomically(site_ / name, "replaced").ok());
         EXPECT_EQ(body(request("GET", target)), "replaced");
     }
 }
@@ -379,7 +379,8 @@ TEST_F(PageServerTest, HeldRequestIsAnsweredWhenTheFileChanges) {
     Held held = hold("/velmoran.json?wait=" + current);
     ASSERT_TRUE(still_held(held));
 
-    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"LevelWheel\": 2}"));
+    ASSERT_TRUE(
+        rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"LevelWheel\": 2}").ok());
     const auto changed = std::chrono::steady_clock::now();
     ASSERT_EQ(held.reply.wait_for(5s), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - changed, 1s);
@@ -429,7 +430,8 @@ TEST_F(PageServerTest, HeldRequestsKeepNoOtherWaiting) {
     EXPECT_EQ(status(request("GET", "/languages/persian.json")), "HTTP/1.1 200");
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
 
-    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"Message\": \"\"}"));
+    ASSERT_TRUE(
+        rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"Message\": \"\"}").ok());
     for (Held& each : held) {
         ASSERT_EQ(each.reply.wait_for(5s), std::future_status::ready);
         EXPECT_EQ(body(each.reply.get()), "{\"Message\": \"\"}");
@@ -560,7 +562,7 @@ TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
     EXPECT_EQ(version(at_once), current);
     EXPECT_EQ(header(at_once, "Cache-Control"), "no-store");
 
-    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "[1]"));
+    ASSERT_TRUE(rr::write_whole_file_atomically(site_ / "velmoran.json", "[1]").ok());
     for (auto& each : held) {
         ASSERT_EQ(each.wait_for(5s), std::future_status::ready);
         EXPECT_EQ(body(each.get()), "[1]");
@@ -569,7 +571,7 @@ TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
     const std::string next = "/velmoran.json?wait=" + version(ask("/velmoran.json"));
     std::future<std::string> again = std::async(std::launch::async, ask, next);
     EXPECT_EQ(again.wait_for(300ms), std::future_status::timeout);
-    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "[2]"));
+    ASSERT_TRUE(rr::write_whole_file_atomically(site_ / "velmoran.json", "[2]").ok());
     EXPECT_EQ(body(again.get()), "[2]");
 }
 
@@ -669,7 +671,7 @@ TEST_F(PageServerTest, AFloodOfHeldRequestsAndConnectionsCostsBoundedThreads) {
 
     // Every held request gets an answer: the ones held when the file changes, the ones beyond
     // the limit at once; connections beyond the limit are refused at once.
-    ASSERT_FALSE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"after\": 1}"));
+    ASSERT_TRUE(rr::write_whole_file_atomically(site_ / "velmoran.json", "{\"after\": 1}").ok());
     size_t answered = 0;
     for (size_t i = 0; i < flood.size(); i += 2) {
         const std::string reply = read_until_closed(flood[i], std::chrono::seconds(10));

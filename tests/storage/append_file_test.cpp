@@ -27,29 +27,29 @@ TEST(AppendFile, AppendsLinesAndEndsACutLastLineFirst) {
         TempDir dir;
         const fs::path file = dir.path() / "day.jsonl";
         if (c.before) {
-            ASSERT_FALSE(write_whole_file_atomically(file, *c.before));
+            ASSERT_TRUE(write_whole_file_atomically(file, *c.before).ok());
         }
-        EXPECT_EQ(append_line_durably(file, "{\"a\":1}"), std::nullopt);
-        EXPECT_EQ(read_whole_file(file).bytes, c.after);
+        EXPECT_TRUE(append_line_durably(file, "{\"a\":1}").ok());
+        EXPECT_EQ(read_whole_file(file).value(), c.after);
     }
 }
 
 TEST(AppendFile, FailsWithAReasonWhereNoFileCanBe) {
     TempDir dir;
-    const auto why = append_line_durably(dir.path() / "missing" / "day.jsonl", "x");
-    ASSERT_TRUE(why);
-    EXPECT_NE(why->find("cannot open journal file"), std::string::npos) << *why;
-    EXPECT_TRUE(append_line_durably(dir.path(), "x"));  // a folder
+    const Status why = append_line_durably(dir.path() / "missing" / "day.jsonl", "x");
+    ASSERT_FALSE(why.ok());
+    EXPECT_NE(why.message().find("cannot open journal file"), std::string::npos) << why.message();
+    EXPECT_FALSE(append_line_durably(dir.path(), "x").ok());  // a folder
 }
 
 TEST(AppendFile, TailReadsTheLastBytes) {
     TempDir dir;
     const fs::path file = dir.path() / "f";
-    EXPECT_EQ(read_file_tail(file, 4).status, ReadStatus::missing);
-    ASSERT_FALSE(write_whole_file_atomically(file, "0123456789"));
-    EXPECT_EQ(read_file_tail(file, 4).bytes, "6789");
-    EXPECT_EQ(read_file_tail(file, 40).bytes, "0123456789");
-    EXPECT_EQ(read_file_tail(dir.path(), 4).status, ReadStatus::unreadable);
+    EXPECT_EQ(read_file_tail(file, 4).status().code(), Status::Code::not_found);
+    ASSERT_TRUE(write_whole_file_atomically(file, "0123456789").ok());
+    EXPECT_EQ(read_file_tail(file, 4).value(), "6789");
+    EXPECT_EQ(read_file_tail(file, 40).value(), "0123456789");
+    EXPECT_EQ(read_file_tail(dir.path(), 4).status().code(), Status::Code::io_error);
 }
 
 }  // namespace

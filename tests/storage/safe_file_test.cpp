@@ -23,12 +23,12 @@ namespace {
 
 TEST(SafeFile, ReadTellsMissingUnreadableAndOk) {
     TempDir temp;
-    EXPECT_EQ(read_whole_file(temp.path() / "none").status, ReadStatus::missing);
-    EXPECT_EQ(read_whole_file(temp.path()).status, ReadStatus::unreadable);
-    ASSERT_FALSE(write_whole_file_atomically(temp.path() / "f", std::string("a\0b", 3)));
-    const FileRead read = read_whole_file(temp.path() / "f");
-    EXPECT_EQ(read.status, ReadStatus::ok);
-    EXPECT_EQ(read.bytes, std::string("a\0b", 3));
+    EXPECT_EQ(read_whole_file(temp.path() / "none").status().code(), Status::Code::not_found);
+    EXPECT_EQ(read_whole_file(temp.path()).status().code(), Status::Code::io_error);
+    ASSERT_TRUE(write_whole_file_atomically(temp.path() / "f", std::string("a\0b", 3)).ok());
+    const Result<std::string> read = read_whole_file(temp.path() / "f");
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(read.value(), std::string("a\0b", 3));
 }
 
 // A full disk and a killed writer, made for real with POSIX calls; the Windows forms of a failed
@@ -37,14 +37,14 @@ TEST(SafeFile, ReadTellsMissingUnreadableAndOk) {
 TEST(SafeFile, FailedWriteKeepsOldContentAndLeavesNoTemporaryFile) {
     TempDir temp;
     const fs::path file = temp.path() / "table.json";
-    ASSERT_FALSE(write_whole_file_atomically(file, "old"));
+    ASSERT_TRUE(write_whole_file_atomically(file, "old").ok());
     {
         FileSizeLimit limit(10);
-        const auto error = write_whole_file_atomically(file, std::string(100, 'x'));
-        ASSERT_TRUE(error);
-        EXPECT_NE(error->find("cannot write"), std::string::npos) << *error;
+        const Status error = write_whole_file_atomically(file, std::string(100, 'x'));
+        ASSERT_FALSE(error.ok());
+        EXPECT_NE(error.message().find("cannot write"), std::string::npos) << error.message();
     }
-    EXPECT_EQ(read_whole_file(file).bytes, "old");
+    EXPECT_EQ(read_whole_file(file).value(), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
 }
 
@@ -53,21 +53,22 @@ TEST(SafeFile, WriterKilledAtRandomMomentsLeavesOldOrNewContent) {
     const fs::path file = temp.path() / "table.json";
     const std::string first(200000, 'a');
     const std::string second(300000, 'b');
-    ASSERT_FALSE(write_whole_file_atomically(file, first));
+    ASSERT_TRUE(write_whole_file_atomically(file, first).ok());
 
     std::mt19937 random(12345);
     for (int round = 0; round < 25; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) write_whole_file_atomically(file, i % 2 ? first : second);
+            for (int i = 0;; ++i) (void)write_whole_file_atomically(file, i % 2 ? first : second);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        const FileRead read = read_whole_file(file);
-        ASSERT_EQ(read.status, ReadStatus::ok);
-        ASSERT_TRUE(read.bytes == first || read.bytes == second) << "cut file after kill " << round;
+        const Result<std::string> read = read_whole_file(file);
+        ASSERT_TRUE(read.ok());
+        ASSERT_TRUE(read.value() == first || read.value() == second)
+            << "cut file after kill " << round;
     }
 }
 
@@ -76,16 +77,16 @@ TEST(SafeFile, WriterKilledAtRandomMomentsLeavesOldOrNewContent) {
 TEST(SafeFile, KeepAsideMovesTheFileToAFreshNameBesideIt) {
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
-    ASSERT_FALSE(write_whole_file_atomically(file, "first"));
+    ASSERT_TRUE(write_whole_file_atomically(file, "first").ok());
     const auto first = keep_aside(file);
-    ASSERT_FALSE(write_whole_file_atomically(file, "second"));
+    ASSERT_TRUE(write_whole_file_atomically(file, "second").ok());
     const auto second = keep_aside(file);
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(*first, *second);
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_NE(first.value(), second.value());
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(first->parent_path(), temp.path());
-    EXPECT_EQ(read_whole_file(*first).bytes, "first");
-    EXPECT_EQ(read_whole_file(*second).bytes, "second");
+    EXPECT_EQ(first.value().parent_path(), temp.path());
+    EXPECT_EQ(read_whole_file(first.value()).value(), "first");
+    EXPECT_EQ(read_whole_file(second.value()).value(), "second");
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ TEST(SaveListener, ToldOfEachSaveOnceItsContentIsInPlace) {
     const auto file = temp.path() / "table.json";
     std::vector<std::string> seen_first;
     int told_second = 0;
-    SaveListener first([&] { seen_first.push_back(read_whole_file(file).bytes); });
+    SaveListener first([&] { seen_first.push_back(read_whole_file(file).value()); });
     {
         SaveListener second([&] { ++told_second; });
-        ASSERT_FALSE(write_whole_file_atomically(file, "one"));
+        ASSERT_TRUE(write_whole_file_atomically(file, "one").ok());
     }
-    ASSERT_FALSE(write_whole_file_atomically(file, "two"));
-    ASSERT_TRUE(write_whole_file_atomically(temp.path() / "no folder" / "f.json", "three"));
+    ASSERT_TRUE(write_whole_file_atomically(file, "two").ok());
+    ASSERT_FALSE(write_whole_file_atomically(temp.path() / "no folder" / "f.json", "three").ok());
     EXPECT_EQ(seen_first, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(told_second, 1);
 }
@@ -34,10 +34,10 @@ TEST(SaveListener, ToldOfEachLineAppended) {
     TempDir temp;
     const auto file = temp.path() / "journal.jsonl";
     std::vector<std::string> seen;
-    SaveListener listener([&] { seen.push_back(read_whole_file(file).bytes); });
-    ASSERT_FALSE(append_line_durably(file, "a"));
-    ASSERT_FALSE(append_line_durably(file, "b"));
-    ASSERT_TRUE(append_line_durably(temp.path() / "no folder" / "f.jsonl", "c"));
+    SaveListener listener([&] { seen.push_back(read_whole_file(file).value()); });
+    ASSERT_TRUE(append_line_durably(file, "a").ok());
+    ASSERT_TRUE(append_line_durably(file, "b").ok());
+    ASSERT_FALSE(append_line_durably(temp.path() / "no folder" / "f.jsonl", "c").ok());
     EXPECT_EQ(seen, (std::vector<std::string>{"a\n", "a\nb\n"}));
 }
 

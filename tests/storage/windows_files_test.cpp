@@ -26,7 +26,7 @@ class BusyReader {
     explicit BusyReader(fs::path file)
         : thread_([this, file = std::move(file)] {
               while (!done_) {
-                  if (read_whole_file(file).status == ReadStatus::ok) ++reads_;
+                  if (read_whole_file(file).ok()) ++reads_;
               }
           }) {}
     ~BusyReader() {
@@ -53,59 +53,60 @@ TEST(WindowsFiles, ReadsShareDeleteSoAFileCanBeMovedAsideWhileItIsRead) {
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
     for (int round = 0; round < 30; ++round) {
-        ASSERT_FALSE(write_whole_file_atomically(file, "{\"UserName\": "));
+        ASSERT_TRUE(write_whole_file_atomically(file, "{\"UserName\": ").ok());
         BusyReader reader(file);
         while (reader.reads() == 0) std::this_thread::yield();
         const auto aside = keep_aside(file);
-        ASSERT_TRUE(aside) << "round " << round;
-        EXPECT_EQ(read_whole_file(*aside).bytes, "{\"UserName\": ");
+        ASSERT_TRUE(aside.ok()) << "round " << round;
+        EXPECT_EQ(read_whole_file(aside.value()).value(), "{\"UserName\": ");
     }
 }
 
 TEST(WindowsFiles, SavesAndKeepAsideWaitForAProgramThatHoldsTheFileWithoutSharing) {
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
-    ASSERT_FALSE(write_whole_file_atomically(file, "old"));
+    ASSERT_TRUE(write_whole_file_atomically(file, "old").ok());
     {
         HeldOpen holder(file, FILE_SHARE_READ);
         ASSERT_TRUE(holder.held());
         std::thread releaser = release_later(holder, 300ms);
-        EXPECT_FALSE(write_whole_file_atomically(file, "new"));
+        EXPECT_TRUE(write_whole_file_atomically(file, "new").ok());
         releaser.join();
     }
-    EXPECT_EQ(read_whole_file(file).bytes, "new");
+    EXPECT_EQ(read_whole_file(file).value(), "new");
     {
         HeldOpen holder(file, FILE_SHARE_READ);
         ASSERT_TRUE(holder.held());
         std::thread releaser = release_later(holder, 300ms);
         const auto aside = keep_aside(file);
         releaser.join();
-        ASSERT_TRUE(aside);
-        EXPECT_EQ(read_whole_file(*aside).bytes, "new");
+        ASSERT_TRUE(aside.ok());
+        EXPECT_EQ(read_whole_file(aside.value()).value(), "new");
     }
 }
 
 TEST(WindowsFiles, ASaveThatCannotReplaceKeepsTheOldContentAndLeavesNoTemporaryFile) {
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
-    ASSERT_FALSE(write_whole_file_atomically(file, "old"));
+    ASSERT_TRUE(write_whole_file_atomically(file, "old").ok());
     HeldOpen holder(file, FILE_SHARE_READ);  // held for longer than a save waits
-    const auto error = write_whole_file_atomically(file, "new");
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("cannot replace file"), std::string::npos) << *error;
+    const Status error = write_whole_file_atomically(file, "new");
+    ASSERT_FALSE(error.ok());
+    EXPECT_NE(error.message().find("cannot replace file"), std::string::npos) << error.message();
     holder.release();
-    EXPECT_EQ(read_whole_file(file).bytes, "old");
+    EXPECT_EQ(read_whole_file(file).value(), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
 }
 
 TEST(WindowsFiles, ReadTellsMissingFromUnreadable) {
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
-    EXPECT_EQ(read_whole_file(temp.path() / "no folder" / "x.json").status, ReadStatus::missing);
-    ASSERT_FALSE(write_whole_file_atomically(file, "{}"));
+    EXPECT_EQ(read_whole_file(temp.path() / "no folder" / "x.json").status().code(),
+              Status::Code::not_found);
+    ASSERT_TRUE(write_whole_file_atomically(file, "{}").ok());
     HeldOpen exclusive(file, 0);  // another program that shares nothing
     ASSERT_TRUE(exclusive.held());
-    EXPECT_EQ(read_whole_file(file).status, ReadStatus::unreadable);
+    EXPECT_EQ(read_whole_file(file).status().code(), Status::Code::io_error);
 }
 
 TEST(WindowsFiles, WidePathsInAFolderWithNonAsciiName) {
@@ -113,19 +114,20 @@ TEST(WindowsFiles, WidePathsInAFolderWithNonAsciiName) {
     const fs::path folder = temp.path() / path_from_utf8("رولت 日本 é");
     fs::create_directories(folder);
     const fs::path file = folder / path_from_utf8("فایل.json");
-    ASSERT_FALSE(write_whole_file_atomically(file, "داده"));
-    EXPECT_EQ(read_whole_file(file).bytes, "داده");
+    ASSERT_TRUE(write_whole_file_atomically(file, "داده").ok());
+    EXPECT_EQ(read_whole_file(file).value(), "داده");
     const auto aside = keep_aside(file);
-    ASSERT_TRUE(aside);
-    EXPECT_EQ(aside->parent_path(), folder);
-    EXPECT_EQ(read_whole_file(*aside).bytes, "داده");
+    ASSERT_TRUE(aside.ok());
+    EXPECT_EQ(aside.value().parent_path(), folder);
+    EXPECT_EQ(read_whole_file(aside.value()).value(), "داده");
 }
 
 TEST(WindowsFiles, TextFormHasCarriageReturnLineFeed) {
     TempDir temp;
     const fs::path file = temp.path() / "velmoran.json";
-    ASSERT_FALSE(write_whole_file_atomically(file, to_json_text(json{{"a", 1}, {"b", "x\ny"}})));
-    EXPECT_EQ(read_whole_file(file).bytes, "{\r\n  \"a\": 1,\r\n  \"b\": \"x\\ny\"\r\n}");
+    ASSERT_TRUE(
+        write_whole_file_atomically(file, to_json_text(json{{"a", 1}, {"b", "x\ny"}})).ok());
+    EXPECT_EQ(read_whole_file(file).value(), "{\r\n  \"a\": 1,\r\n  \"b\": \"x\\ny\"\r\n}");
 }
 
 }  // namespace

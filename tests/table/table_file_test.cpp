@@ -13,8 +13,8 @@ namespace {
 
 class TableFile : public ::testing::Test {
   protected:
-    void put(const std::string& text) { ASSERT_FALSE(write_whole_file_atomically(file, text)); }
-    std::string on_disk() const { return read_whole_file(file).bytes; }
+    void put(const std::string& text) { ASSERT_TRUE(write_whole_file_atomically(file, text).ok()); }
+    std::string on_disk() const { return read_whole_file(file).value(); }
     std::vector<fs::path> kept_aside() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(temp.path()))
@@ -58,7 +58,7 @@ TEST_F(TableFile, ContentThatIsNotATableIsKeptAsideAndReplacedByDefaults) {
         EXPECT_EQ(on_disk(), kDefaultText);
         const auto aside = kept_aside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(read_whole_file(aside[0]).bytes, bad);
+        EXPECT_EQ(read_whole_file(aside[0]).value(), bad);
         fs::remove(aside[0]);
     }
 }

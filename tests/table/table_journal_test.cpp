@@ -24,12 +24,12 @@ class JournalTest : public ::testing::Test {
         std::vector<json> all;
         std::vector<std::string> days = journal_days(journal_dir);
         for (auto day = days.rbegin(); day != days.rend(); ++day) {
-            const FileRead read = read_whole_file(journal_dir / (*day + ".jsonl"));
-            for (json& entry : parse_journal_lines(read.bytes)) all.push_back(std::move(entry));
+            const Result<std::string> read = read_whole_file(journal_dir / (*day + ".jsonl"));
+            for (json& entry : parse_journal_lines(read.value())) all.push_back(std::move(entry));
         }
         return all;
     }
-    json table() const { return parse_json_text(read_whole_file(paths.json_file).bytes); }
+    json table() const { return parse_json_text(read_whole_file(paths.json_file).value()); }
 
     TempDir temp;
     AppPaths paths = [this] {
@@ -90,7 +90,7 @@ TEST_F(JournalTest, EachAcceptedChangeIsOneEntryWithSequenceTimeAndScreen) {
 }
 
 TEST_F(JournalTest, AFileKeptAsideIsJournalled) {
-    ASSERT_FALSE(write_whole_file_atomically(paths.json_file, "{ not json"));
+    ASSERT_TRUE(write_whole_file_atomically(paths.json_file, "{ not json").ok());
     ASSERT_EQ(console.get_initial_data()["status"], "success");
     const std::vector<json> all = entries();
     ASSERT_EQ(all.size(), 1u);
@@ -131,13 +131,13 @@ TEST_F(JournalTest, SequenceGoesOnAfterARestartAndACutLastLine) {
     const fs::path file = journal_dir / (day + ".jsonl");
     // A crash in the middle of the next line.
     {
-        std::string cut = read_whole_file(file).bytes + "{\"seq\":3,\"time\":\"20";
-        ASSERT_FALSE(write_whole_file_atomically(file, cut));
+        std::string cut = read_whole_file(file).value() + "{\"seq\":3,\"time\":\"20";
+        ASSERT_TRUE(write_whole_file_atomically(file, cut).ok());
     }
     TableJournal restarted(journal_dir);
     restarted.record({{"change", "level"}, {"level", 1}}, 2);
     EXPECT_TRUE(restarted.health().writing);
-    const std::vector<json> all = parse_journal_lines(read_whole_file(file).bytes);
+    const std::vector<json> all = parse_journal_lines(read_whole_file(file).value());
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[2]["seq"], 3);
     EXPECT_EQ(all[2]["screen"], 2);
@@ -145,7 +145,7 @@ TEST_F(JournalTest, SequenceGoesOnAfterARestartAndACutLastLine) {
 
 TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     // A file where the folder should be: nothing can be appended.
-    ASSERT_FALSE(write_whole_file_atomically(journal_dir, "in the way"));
+    ASSERT_TRUE(write_whole_file_atomically(journal_dir, "in the way").ok());
     const json reply = console.submit_spin(5, "10");
     EXPECT_EQ(reply["status"], "success");
     EXPECT_EQ(reply["history"][0]["number"], 5);

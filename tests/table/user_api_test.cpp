@@ -23,14 +23,15 @@ namespace {
 class UserApiTest : public ::testing::Test {
   protected:
     void store(const json& state) {
-        ASSERT_FALSE(write_whole_file_atomically(paths.json_file, to_json_text(state)));
+        ASSERT_TRUE(write_whole_file_atomically(paths.json_file, to_json_text(state)).ok());
     }
-    json stored() const { return parse_json_text(read_whole_file(paths.json_file).bytes); }
-    std::string on_disk() const { return read_whole_file(paths.json_file).bytes; }
+    json stored() const { return parse_json_text(read_whole_file(paths.json_file).value()); }
+    std::string on_disk() const { return read_whole_file(paths.json_file).value(); }
     void dictionary(const std::string& key, const json& content) {
         fs::create_directories(paths.languages_dir);
-        ASSERT_FALSE(write_whole_file_atomically(paths.languages_dir / (key + ".json"),
-                                                 to_json_text(content)));
+        ASSERT_TRUE(write_whole_file_atomically(paths.languages_dir / (key + ".json"),
+                                                to_json_text(content))
+                        .ok());
     }
     static json round(int64_t number, const std::string& token, int64_t timestamp) {
         return {{"number", number}, {"token", token}, {"timestamp", timestamp}};
@@ -219,7 +220,7 @@ TEST_F(UserApiTest, DeleteSpinRemovesEveryRoundOfThatSecond) {
 
     const std::string compact = stored().dump();
     store(parse_json_text(compact));
-    ASSERT_FALSE(write_whole_file_atomically(paths.json_file, compact));
+    ASSERT_TRUE(write_whole_file_atomically(paths.json_file, compact).ok());
     EXPECT_EQ(api.delete_spin(12345)["history"], json::array({round(2, "b", 60)}));
     EXPECT_NE(on_disk(), compact);  // written even when nothing matched
     EXPECT_EQ(stored()["LevelWheel"], 2);
@@ -231,7 +232,7 @@ TEST_F(UserApiTest, DeleteSpinSavesNothingWhenARoundDoesNotConvert) {
         json state = get_default_data();
         state["Data"] = json::array({round(2, "b", 50), bad});
         const std::string compact = state.dump();
-        ASSERT_FALSE(write_whole_file_atomically(paths.json_file, compact));
+        ASSERT_TRUE(write_whole_file_atomically(paths.json_file, compact).ok());
         const json reply = api.delete_spin(50);
         EXPECT_EQ(reply["status"], "error") << bad;
         EXPECT_EQ(on_disk(), compact);
@@ -326,10 +327,10 @@ TEST_F(UserApiTest, TwoWindowsRecordingAtOnceLoseNoRound) {
     std::atomic<int> unparsable{0};
     std::thread reader([&] {
         while (!done) {
-            const FileRead read = read_whole_file(paths.json_file);
-            if (read.status != ReadStatus::ok) continue;
+            const Result<std::string> read = read_whole_file(paths.json_file);
+            if (!read.ok()) continue;
             try {
-                parse_json_text(read.bytes);
+                parse_json_text(read.value());
             } catch (const json::exception&) {
                 ++unparsable;
             }
@@ -362,11 +363,11 @@ TEST_F(UserApiTest, AReaderOfTheFileNeverMakesASaveFail) {
     std::atomic<int> unparsable{0};
     std::thread reader([&] {
         while (!done) {
-            const FileRead read = read_whole_file(paths.json_file);
-            if (read.status != ReadStatus::ok) continue;
+            const Result<std::string> read = read_whole_file(paths.json_file);
+            if (!read.ok()) continue;
             ++reads;
             try {
-                parse_json_text(read.bytes);
+                parse_json_text(read.value());
             } catch (const json::exception&) {
                 ++unparsable;
             }

@@ -31,9 +31,9 @@ class DictionaryFiles : public ::testing::Test {
     }
 
     std::string file_bytes(const std::string& name) const {
-        const FileRead read = read_whole_file(languages() / name);
-        EXPECT_EQ(read.status, ReadStatus::ok) << name;
-        return read.bytes;
+        const Result<std::string> read = read_whole_file(languages() / name);
+        EXPECT_TRUE(read.ok()) << name;
+        return read.value();
     }
 
     TempDir site_;
@@ -106,14 +106,14 @@ TEST_F(DictionaryFiles, JsonPathOnlyForEditableLanguages) {
 
 TEST_F(DictionaryFiles, SaveOutsideEditableCatalogueWritesNothing) {
     for (const char* key : {"english", "german", ""})
-        EXPECT_FALSE(save_translations_file(languages(), key, json::object())) << key;
+        EXPECT_FALSE(save_translations_file(languages(), key, json::object()).ok()) << key;
     EXPECT_FALSE(fs::exists(languages()));
 }
 
 TEST_F(DictionaryFiles, FirstSaveCreatesLanguagesDirectory) {
     const fs::path deep = site_.path() / "missing" / "languages";
-    ASSERT_TRUE(save_translations_file(deep, "spanish", json::object()));
-    EXPECT_EQ(read_whole_file(deep / "spanish.json").bytes, "{}");
+    ASSERT_TRUE(save_translations_file(deep, "spanish", json::object()).ok());
+    EXPECT_EQ(read_whole_file(deep / "spanish.json").value(), "{}");
 }
 
 TEST_F(DictionaryFiles, SaveWritesJsonTextFormToTheByte) {
@@ -122,7 +122,7 @@ TEST_F(DictionaryFiles, SaveWritesJsonTextFormToTheByte) {
                        {"controls", "\n\t\x01\x7f"},
                        {"nested", {{"empty", json::object()}}},
                        {"list", {1, json::array()}}};
-    ASSERT_TRUE(save_translations_file(languages(), "spanish", data));
+    ASSERT_TRUE(save_translations_file(languages(), "spanish", data).ok());
     const std::string nl = kLineEnd;
     EXPECT_EQ(file_bytes("spanish.json"),
               "{" + nl + R"(  "title": "Título",)" + nl + R"(  "quote": "a \"b\" \\ c/d",)" + nl +
@@ -133,7 +133,7 @@ TEST_F(DictionaryFiles, SaveWritesJsonTextFormToTheByte) {
 
 TEST_F(DictionaryFiles, SaveReplacesWholeFile) {
     write_file("japanese.json", R"({"old": "古い", "kept?": "no"})");
-    ASSERT_TRUE(save_translations_file(languages(), "japanese", {{"new", "新しい"}}));
+    ASSERT_TRUE(save_translations_file(languages(), "japanese", {{"new", "新しい"}}).ok());
     EXPECT_EQ(load_translations(languages(), "japanese"), json({{"new", "新しい"}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
 }
@@ -145,7 +145,7 @@ std::vector<std::pair<std::string, std::string>> kept_aside(const fs::path& file
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) == 0)
-            found.emplace_back(name, read_whole_file(entry.path()).bytes);
+            found.emplace_back(name, read_whole_file(entry.path()).value());
     }
     return found;
 }
@@ -162,7 +162,7 @@ TEST_F(DictionaryFiles, SaveOverFileThatDoesNotLoadKeepsItsBytesAside) {
         const fs::path dir = site.path() / "languages";
         fs::create_directories(dir);
         std::ofstream(dir / "persian.json", std::ios::binary) << bytes;
-        ASSERT_TRUE(save_translations_file(dir, "persian", {{"title", "جدید"}})) << name;
+        ASSERT_TRUE(save_translations_file(dir, "persian", {{"title", "جدید"}}).ok()) << name;
         EXPECT_EQ(load_translations(dir, "persian"), json({{"title", "جدید"}})) << name;
         const auto kept = kept_aside(dir / "persian.json");
         ASSERT_EQ(kept.size(), 1u) << name;
@@ -172,8 +172,8 @@ TEST_F(DictionaryFiles, SaveOverFileThatDoesNotLoadKeepsItsBytesAside) {
 
 TEST_F(DictionaryFiles, SaveOverGoodOrMissingFileKeepsNothingAside) {
     write_file("french.json", R"({"title": "Titre"})");
-    ASSERT_TRUE(save_translations_file(languages(), "french", {{"title", "Nouveau"}}));
-    ASSERT_TRUE(save_translations_file(languages(), "spanish", {{"title", "Nuevo"}}));
+    ASSERT_TRUE(save_translations_file(languages(), "french", {{"title", "Nouveau"}}).ok());
+    ASSERT_TRUE(save_translations_file(languages(), "spanish", {{"title", "Nuevo"}}).ok());
     EXPECT_TRUE(kept_aside(languages() / "french.json").empty());
     EXPECT_TRUE(kept_aside(languages() / "spanish.json").empty());
 }
@@ -191,7 +191,7 @@ TEST_F(DictionaryFiles, FileThatDoesNotLoadAndCannotBeKeptAsideIsNotReplaced) {
             write_file(name, "");
         }
     }
-    EXPECT_FALSE(save_translations_file(languages(), "arabic", {{"title", "عنوان"}}));
+    EXPECT_FALSE(save_translations_file(languages(), "arabic", {{"title", "عنوان"}}).ok());
     EXPECT_EQ(file_bytes("arabic.json"), "not a dictionary");
 }
 
@@ -199,7 +199,7 @@ TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
     write_file("persian.json", R"({"title": "قدیم"})");
     const std::string before = file_bytes("persian.json");
 
-    EXPECT_FALSE(save_translations_file(languages(), "persian", {{"bad", "\xff"}}));
+    EXPECT_FALSE(save_translations_file(languages(), "persian", {{"bad", "\xff"}}).ok());
     {
 #ifdef _WIN32
         HeldOpen holder(languages() / "persian.json", FILE_SHARE_READ);
@@ -207,7 +207,7 @@ TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
 #else
         FileSizeLimit limit(4);
 #endif
-        EXPECT_FALSE(save_translations_file(languages(), "persian", {{"title", "جدید"}}));
+        EXPECT_FALSE(save_translations_file(languages(), "persian", {{"title", "جدید"}}).ok());
     }
     EXPECT_EQ(file_bytes("persian.json"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
@@ -215,8 +215,8 @@ TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
 
 TEST_F(DictionaryFiles, LanguagesDirectoryThatCannotBeCreatedAnswersFalse) {
     std::ofstream(languages()) << "a file where the folder belongs";
-    EXPECT_FALSE(save_translations_file(languages(), "french", {{"a", "b"}}));
-    EXPECT_FALSE(save_translations_file(languages() / "deeper", "french", {{"a", "b"}}));
+    EXPECT_FALSE(save_translations_file(languages(), "french", {{"a", "b"}}).ok());
+    EXPECT_FALSE(save_translations_file(languages() / "deeper", "french", {{"a", "b"}}).ok());
 }
 
 TEST_F(DictionaryFiles, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
@@ -224,7 +224,7 @@ TEST_F(DictionaryFiles, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
     json large = json::object();
     for (int i = 0; i < 50; ++i) small["key " + std::to_string(i)] = "petit";
     for (int i = 0; i < 2000; ++i) large["key " + std::to_string(i)] = "grand texte traduit";
-    ASSERT_TRUE(save_translations_file(languages(), "french", small));
+    ASSERT_TRUE(save_translations_file(languages(), "french", small).ok());
 
     std::atomic<bool> saves_ok{true};
     std::atomic<int> bad_loads{0};
@@ -233,7 +233,7 @@ TEST_F(DictionaryFiles, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
         threads.emplace_back([&, writer] {
             for (int i = 0; i < 40; ++i) {
                 const json& data = (i + writer) % 2 ? large : small;
-                if (!save_translations_file(languages(), "french", data)) saves_ok = false;
+                if (!save_translations_file(languages(), "french", data).ok()) saves_ok = false;
             }
         });
     }

@@ -186,7 +186,7 @@ TEST_F(EditTranslateApiTest, SaveCleansTheDictionary) {
 TEST_F(EditTranslateApiTest, SaveReplacesTheWholeFile) {
     write_dictionary("persian", R"({"old": "x", "title": "y"})");
     api_.save_translations("persian", {{"title", "عنوان"}});
-    EXPECT_EQ(read_whole_file(languages() / "persian.json").bytes,
+    EXPECT_EQ(read_whole_file(languages() / "persian.json").value(),
               std::string("{") + kLineEnd + R"(  "title": "عنوان")" + kLineEnd + "}");
 }
 
