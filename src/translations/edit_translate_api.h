@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "page_calls/host_object.h"
 #include "page_calls/operation_table.h"

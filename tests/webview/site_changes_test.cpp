@@ -56,13 +56,13 @@ TEST_F(SiteChangesTest, SavesOfTheProgramFromAnyThreadCostOneCallABurst) {
     rr::SiteChanges changes(site(), [this] { ++calls; });
     std::thread saver([this] {
         for (int i = 0; i < 20; ++i) {
-            ASSERT_FALSE(rr::write_whole_file_atomically(dir_.path() / "elsewhere.json", "{}"));
+            ASSERT_TRUE(rr::write_whole_file_atomically(dir_.path() / "elsewhere.json", "{}").ok());
         }
     });
     saver.join();
     // Saved outside the site: only the program's own telling calls, once for all twenty.
     EXPECT_EQ(calls_after(0), 1);
-    ASSERT_FALSE(rr::append_line_durably(dir_.path() / "elsewhere.jsonl", "{}"));
+    ASSERT_TRUE(rr::append_line_durably(dir_.path() / "elsewhere.jsonl", "{}").ok());
     EXPECT_EQ(calls_after(1), 2);
 }
 
