@@ -73,20 +73,23 @@ async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null,
   }
 }
 
-// Inside the program every page is told when a file of the site may have changed (the event
-// 'rr-site-change', promised by the flag `rrSiteChangeEvents`), so that no page keeps a request
-// open. Calls `listener` at each such change and answers true, or answers false where no page is
-// told (a browser, the tests): then a page follows its files through held requests.
+// Inside the program every page is told when files of the site change (the event
+// 'rr-site-change', promised by the flag `rrSiteChangeEvents`, whose detail lists the changed
+// files' paths in the site, or is null when any may have changed), so that no page keeps a
+// request open. Calls `listener(files)` at each change and answers true, or answers false where
+// no page is told (a browser, the tests): then a page follows its files through held requests.
 function onSiteChange(listener) {
   if (typeof self === 'undefined' || !self.rrSiteChangeEvents) return false;
-  self.addEventListener('rr-site-change', listener);
+  self.addEventListener('rr-site-change', (event) => listener(event.detail ?? null));
   return true;
 }
 
-// A `whenTold` for followFile from the site's change events, or null where there are none.
-function siteChangeWaiter() {
+// A `whenTold` for followFile of the site file `url` from the site's change events, or null
+// where there are none.
+function siteChangeWaiter(url) {
   let waiting = [];
-  const told = onSiteChange(() => {
+  const told = onSiteChange((files) => {
+    if (files !== null && !files.includes(url)) return;
     const now = waiting;
     waiting = [];
     now.forEach((resolve) => resolve());
@@ -101,7 +104,7 @@ function followSiteFile(url, onText, stopped = () => false) {
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     now: () => performance.now(),
     minGapMs: MIN_FOLLOW_GAP_MS,
-    whenTold: siteChangeWaiter(),
+    whenTold: siteChangeWaiter(url),
     stopped,
   });
 }

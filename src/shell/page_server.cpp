@@ -311,7 +311,7 @@ struct PageServer::Impl {
     std::condition_variable wake_signal;
     bool stopping = false;
     std::uint64_t saves = 0;
-    SaveListener save_listener{[this] {
+    SaveListener save_listener{[this](const fs::path&) {
         {
             std::lock_guard lock(wake_mutex);
             ++saves;

@@ -155,7 +155,7 @@ Status append_line_durably(const fs::path& path, const std::string& line) {
     bytes += line;
     bytes += '\n';
     Status status = append_bytes(path, bytes);
-    if (status.ok()) tell_save_listeners();
+    if (status.ok()) tell_save_listeners(path);
     return status;
 }
 

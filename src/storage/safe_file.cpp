@@ -204,7 +204,7 @@ Status write_whole_file_atomically(const fs::path& path, const std::string& byte
         std::error_code ignored;
         fs::remove(temp, ignored);
     } else {
-        tell_save_listeners();
+        tell_save_listeners(path);
     }
     return status;
 }

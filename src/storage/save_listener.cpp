@@ -22,7 +22,8 @@ std::vector<SaveListener*>& listeners() {
 
 }  // namespace
 
-SaveListener::SaveListener(std::function<void()> on_saved) : on_saved_(std::move(on_saved)) {
+SaveListener::SaveListener(std::function<void(const std::filesystem::path&)> on_saved)
+    : on_saved_(std::move(on_saved)) {
     std::lock_guard lock(listeners_mutex());
     listeners().push_back(this);
 }
@@ -33,9 +34,9 @@ SaveListener::~SaveListener() {
     all.erase(std::find(all.begin(), all.end(), this));
 }
 
-void tell_save_listeners() {
+void tell_save_listeners(const std::filesystem::path& file) {
     std::lock_guard lock(listeners_mutex());
-    for (SaveListener* listener : listeners()) listener->on_saved_();
+    for (SaveListener* listener : listeners()) listener->on_saved_(file);
 }
 
 }  // namespace rr

@@ -169,7 +169,7 @@ void TableJournal::record(const json& change, std::optional<int> screen) {
     write_waiting();
     // A written entry told the listeners as it was appended; one that waits is news as well, for
     // the consoles that show the journal's state.
-    if (!waiting_.empty()) tell_save_listeners();
+    if (!waiting_.empty()) tell_save_listeners(folder_);
 }
 
 void TableJournal::write_waiting() {

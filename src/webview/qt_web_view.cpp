@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
@@ -144,13 +146,20 @@ struct QtWebView::Impl {
     WindowId next_id = 1;
     std::unique_ptr<SiteChanges> site_changes;
 
-    // Every page is told that a site file may have changed; see site_changes.h.
-    void tell_pages_of_site_change() {
-        static const QString script =
-            QStringLiteral("window.dispatchEvent(new Event('%1'));").arg(kSiteChangeEvent);
+    // Every page is told which site files changed (null: any may have); see site_changes.h.
+    // The event is made in the page's own world, where its listeners can read the detail.
+    void tell_pages_of_site_change(const std::vector<std::string>& files) {
+        QJsonArray names;
+        for (const std::string& file : files) names.append(QString::fromStdString(file));
+        const QString detail =
+            files.empty() ? QStringLiteral("null")
+                          : QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
+        const QString script =
+            QStringLiteral("window.dispatchEvent(new CustomEvent('%1', {detail: %2}));")
+                .arg(QLatin1String(kSiteChangeEvent), detail);
         std::lock_guard lock(mutex);
         for (const auto& [id, view] : windows) {
-            view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+            view->page()->runJavaScript(script, QWebEngineScript::MainWorld);
         }
     }
 
@@ -249,7 +258,9 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     save_downloads_to_documents(QWebEngineProfile::defaultProfile());
     impl_->site_changes = std::make_unique<SiteChanges>(
-        impl_->site.site_dir, [impl = impl_.get()] { impl->tell_pages_of_site_change(); });
+        impl_->site.site_dir, [impl = impl_.get()](const std::vector<std::string>& files) {
+            impl->tell_pages_of_site_change(files);
+        });
 }
 
 QtWebView::~QtWebView() = default;

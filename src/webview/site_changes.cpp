@@ -1,7 +1,13 @@
 #include "webview/site_changes.h"
 
 #include <QStringList>
+#include <QThread>
+#include <algorithm>
 #include <system_error>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "storage/utf8_path.h"
 
@@ -17,41 +23,104 @@ QString qt_path(const fs::path& path) {
 
 }  // namespace
 
-SiteChanges::SiteChanges(fs::path site_dir, std::function<void()> changed)
-    : site_dir_(std::move(site_dir)), changed_(std::move(changed)) {
-    const auto on_change = [this] {
-        // A file replaced by a rename is no longer the one watched, and a new folder or
-        // dictionary is not watched yet.
-        watch_site();
-        schedule();
-    };
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, on_change);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, on_change);
-    watch_site();
+SiteChanges::SiteChanges(fs::path site_dir, Changed changed)
+    : site_dir_(fs::absolute(site_dir).lexically_normal()), changed_(std::move(changed)) {
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SiteChanges::look_at_site);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SiteChanges::look_at_site);
+    stamps_ = site_stamps();
 }
 
-void SiteChanges::schedule() {
-    if (scheduled_.exchange(true)) return;
+SiteChanges::Stamp SiteChanges::stamp_of(const fs::path& file) {
+    std::error_code error;
+    Stamp stamp{fs::last_write_time(file, error), fs::file_size(file, error)};
+#ifndef _WIN32
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) stamp.file_number = status.st_ino;
+#endif
+    return stamp;
+}
+
+std::string SiteChanges::site_name(const fs::path& file) const {
+    const fs::path relative = fs::absolute(file).lexically_normal().lexically_relative(site_dir_);
+    if (relative.empty() || *relative.begin() == "..") return {};
+    const std::u8string generic = relative.generic_u8string();
+    return std::string(reinterpret_cast<const char*>(generic.data()), generic.size());
+}
+
+void SiteChanges::saved(const fs::path& file) {
+    std::string name = site_name(file);
+    if (name.empty()) return;  // no page can read it
+    const Stamp stamp = stamp_of(file);
+    {
+        // Known, so that the notification of this very save tells nothing again.
+        std::lock_guard lock(mutex_);
+        stamps_[name] = stamp;
+    }
+    if (QThread::currentThread() == thread()) {
+        changed_({std::move(name)});
+    } else {
+        schedule(std::move(name));
+    }
+}
+
+void SiteChanges::schedule(std::string file) {
+    std::lock_guard lock(mutex_);
+    if (std::find(files_.begin(), files_.end(), file) == files_.end()) {
+        files_.push_back(std::move(file));
+    }
+    if (scheduled_) return;
+    scheduled_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            // Cleared first: a change during the call schedules the next one.
-            scheduled_ = false;
-            changed_();
+            std::vector<std::string> changed;
+            {
+                // Taken first: a change during the call schedules the next one.
+                std::lock_guard taken(mutex_);
+                changed.swap(files_);
+                scheduled_ = false;
+            }
+            changed_(changed);
         },
         Qt::QueuedConnection);
 }
 
-void SiteChanges::watch_site() {
+void SiteChanges::look_at_site() {
+    Stamps now = site_stamps();
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [name, stamp] : now) {
+            const auto known = stamps_.find(name);
+            if (known == stamps_.end() || !(known->second == stamp)) changed.push_back(name);
+        }
+        for (const auto& [name, stamp] : stamps_) {
+            if (!now.contains(name)) changed.push_back(name);
+        }
+        stamps_ = std::move(now);
+    }
+    if (!changed.empty()) changed_(changed);
+}
+
+// Stamps of the files in the site folder and its languages and journal folders; watches those
+// folders and the JSON files in the first two (a file replaced by a rename is no longer the one
+// watched, and a new folder or dictionary is not watched yet).
+SiteChanges::Stamps SiteChanges::site_stamps() {
+    Stamps stamps;
     QStringList paths;
     for (const fs::path& folder : {site_dir_, site_dir_ / "languages", site_dir_ / "journal"}) {
         std::error_code error;
         if (!fs::is_directory(folder, error)) continue;
         paths << qt_path(folder);
-        if (folder == site_dir_ / "journal") continue;  // appended only by the program
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error)) {
-            if (it->path().extension() == ".json") paths << qt_path(it->path());
+            std::error_code stat_error;
+            if (!it->is_regular_file(stat_error)) continue;
+            stamps.emplace(site_name(it->path()), stamp_of(it->path()));
+            // The journal is appended to by the program alone.
+            if (folder != site_dir_ / "journal" && it->path().extension() == ".json") {
+                paths << qt_path(it->path());
+            }
         }
     }
     const QStringList watched = watcher_.files() + watcher_.directories();
@@ -60,6 +129,7 @@ void SiteChanges::watch_site() {
         if (!watched.contains(path)) added << path;
     }
     if (!added.isEmpty()) watcher_.addPaths(added);
+    return stamps;
 }
 
 }  // namespace rr

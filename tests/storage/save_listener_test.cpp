@@ -19,9 +19,12 @@ TEST(SaveListener, ToldOfEachSaveOnceItsContentIsInPlace) {
     const auto file = temp.path() / "table.json";
     std::vector<std::string> seen_first;
     int told_second = 0;
-    SaveListener first([&] { seen_first.push_back(read_whole_file(file).value()); });
+    SaveListener first([&](const std::filesystem::path& saved) {
+        EXPECT_EQ(saved, file);
+        seen_first.push_back(read_whole_file(file).value());
+    });
     {
-        SaveListener second([&] { ++told_second; });
+        SaveListener second([&](const std::filesystem::path&) { ++told_second; });
         ASSERT_TRUE(write_whole_file_atomically(file, "one").ok());
     }
     ASSERT_TRUE(write_whole_file_atomically(file, "two").ok());
@@ -34,7 +37,10 @@ TEST(SaveListener, ToldOfEachLineAppended) {
     TempDir temp;
     const auto file = temp.path() / "journal.jsonl";
     std::vector<std::string> seen;
-    SaveListener listener([&] { seen.push_back(read_whole_file(file).value()); });
+    SaveListener listener([&](const std::filesystem::path& appended) {
+        EXPECT_EQ(appended, file);
+        seen.push_back(read_whole_file(file).value());
+    });
     ASSERT_TRUE(append_line_durably(file, "a").ok());
     ASSERT_TRUE(append_line_durably(file, "b").ok());
     ASSERT_FALSE(append_line_durably(temp.path() / "no folder" / "f.jsonl", "c").ok());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -17,7 +18,10 @@ namespace {
 
 class SiteChangesTest : public ::testing::Test {
   protected:
-    void SetUp() override { fs::create_directories(site() / "languages"); }
+    void SetUp() override {
+        fs::create_directories(site() / "languages");
+        fs::create_directories(site() / "journal");
+    }
 
     fs::path site() const { return dir_.path() / "site"; }
 
@@ -50,48 +54,76 @@ class SiteChangesTest : public ::testing::Test {
 
     TempDir dir_;
     int calls = 0;
+    std::vector<std::vector<std::string>> told;
 };
 
-TEST_F(SiteChangesTest, SavesOfTheProgramFromAnyThreadCostOneCallABurst) {
-    rr::SiteChanges changes(site(), [this] { ++calls; });
+using Files = std::vector<std::string>;
+
+TEST_F(SiteChangesTest, SavesOfTheProgramNameTheirFilesOnceABurst) {
+    rr::SiteChanges changes(site(), [this](const Files& files) {
+        ++calls;
+        told.push_back(files);
+    });
+    // On the GUI thread (a page's call): told at once, before the event loop runs.
+    ASSERT_TRUE(rr::write_whole_file_atomically(site() / "velmoran.json", "{}").ok());
+    EXPECT_EQ(calls, 1);
+    // From another thread: one call for the burst, when the GUI thread runs.
     std::thread saver([this] {
         for (int i = 0; i < 20; ++i) {
-            ASSERT_TRUE(rr::write_whole_file_atomically(dir_.path() / "elsewhere.json", "{}").ok());
+            ASSERT_TRUE(rr::write_whole_file_atomically(site() / "velmoran.json", "{}").ok());
         }
+        ASSERT_TRUE(rr::append_line_durably(site() / "journal" / "day.jsonl", "{}").ok());
+        // Outside the site: no page can read it.
+        ASSERT_TRUE(rr::write_whole_file_atomically(dir_.path() / "elsewhere.json", "{}").ok());
     });
     saver.join();
-    // Saved outside the site: only the program's own telling calls, once for all twenty.
-    EXPECT_EQ(calls_after(0), 1);
-    ASSERT_TRUE(rr::append_line_durably(dir_.path() / "elsewhere.jsonl", "{}").ok());
+    // The platform's notifications of these saves tell nothing more.
     EXPECT_EQ(calls_after(1), 2);
+    EXPECT_EQ(told,
+              (std::vector<Files>{{"velmoran.json"}, {"velmoran.json", "journal/day.jsonl"}}));
 }
 
 TEST_F(SiteChangesTest, WritersOutsideTheProgramAreNoticedAgainAndAgain) {
     write_in_place(site() / "velmoran.json", "{}");
     write_in_place(site() / "languages" / "persian.json", "{}");
-    rr::SiteChanges changes(site(), [this] { ++calls; });
-    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"table file written in place",
-         [&] { write_in_place(site() / "velmoran.json", "{\"a\":1}"); }},
-        {"table file replaced", [&] { replace_by_rename(site() / "velmoran.json", "{\"a\":2}"); }},
-        {"table file replaced again",
-         [&] { replace_by_rename(site() / "velmoran.json", "{\"a\":3}"); }},
-        {"table file written in place after",
-         [&] { write_in_place(site() / "velmoran.json", "{}"); }},
-        {"dictionary written in place",
-         [&] { write_in_place(site() / "languages" / "persian.json", "{\"x\":\"y\"}"); }},
-        {"dictionary added", [&] { write_in_place(site() / "languages" / "french.json", "{}"); }},
-        {"new dictionary written in place",
-         [&] { write_in_place(site() / "languages" / "french.json", "{\"x\":\"y\"}"); }},
-        {"journal folder made", [&] { fs::create_directories(site() / "journal"); }},
-        {"table file removed", [&] { fs::remove(site() / "velmoran.json"); }},
+    rr::SiteChanges changes(site(), [this](const Files& files) {
+        ++calls;
+        told.push_back(files);
+    });
+    struct Write {
+        const char* what;
+        std::function<void()> write;
+        const char* file;
     };
-    for (const auto& [what, write] : writes) {
+    const std::vector<Write> writes = {
+        {"table file written in place",
+         [&] { write_in_place(site() / "velmoran.json", "{\"a\":1}"); }, "velmoran.json"},
+        {"table file replaced", [&] { replace_by_rename(site() / "velmoran.json", "{\"a\":2}"); },
+         "velmoran.json"},
+        {"table file replaced again",
+         [&] { replace_by_rename(site() / "velmoran.json", "{\"a\":33}"); }, "velmoran.json"},
+        {"table file written in place after",
+         [&] { write_in_place(site() / "velmoran.json", "{}"); }, "velmoran.json"},
+        {"dictionary written in place",
+         [&] { write_in_place(site() / "languages" / "persian.json", "{\"x\":\"y\"}"); },
+         "languages/persian.json"},
+        {"dictionary added", [&] { write_in_place(site() / "languages" / "french.json", "{}"); },
+         "languages/french.json"},
+        {"new dictionary written in place",
+         [&] { write_in_place(site() / "languages" / "french.json", "{\"x\":\"y\"}"); },
+         "languages/french.json"},
+        {"table file removed", [&] { fs::remove(site() / "velmoran.json"); }, "velmoran.json"},
+    };
+    for (const auto& [what, write, file] : writes) {
         SCOPED_TRACE(what);
         settle();
         const int before = calls;
+        told.clear();
         write();
         EXPECT_GT(calls_after(before), before);
+        Files all;
+        for (const Files& files : told) all.insert(all.end(), files.begin(), files.end());
+        EXPECT_NE(std::find(all.begin(), all.end(), file), all.end());
     }
 }
 
