@@ -15,5 +15,5 @@ function(rr_embed_file target file name)
         COMMENT "Embedding ${file}"
         VERBATIM)
     target_sources(${target} PRIVATE ${out_dir}/${name}.cpp ${out_dir}/${name}.h)
-    target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/generated)
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
 endfunction()
