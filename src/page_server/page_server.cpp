@@ -246,12 +246,21 @@ class SiteHttpServer final : public httplib::Server {
             if (!next_request_begins(stream)) break;
             stream.read_until(std::chrono::steady_clock::now() + kRequestDeadline);
             bool closed = false;
-            if (!process_request(stream, served == kMostRequestsPerConnection, closed, nullptr) ||
+            if (!process_request(stream, served == kMostRequestsPerConnection, closed,
+                                 answer_uncompressed) ||
                 closed) {
                 break;
             }
         }
         close_connection(sock);
+    }
+
+    // Answers are sent as stored, whatever encodings the client accepts. A library built with
+    // zlib and brotli (Debian's) would otherwise compress every text answer anew, at brotli's
+    // slowest setting: 60 ms of a core for the 65 KB font stylesheet, the one a page's first
+    // frame waits for, and that over a loopback connection where fewer bytes save nothing.
+    static void answer_uncompressed(httplib::Request& request) {
+        request.headers.erase("Accept-Encoding");
     }
 
     // Waits for the connection's next request: false when the wait runs out or the server stops.

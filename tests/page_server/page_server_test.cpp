@@ -197,6 +197,27 @@ TEST_F(PageServerTest, OnlyFontsMayBeKeptByTheEngine) {
     }
 }
 
+// Compressing is all cost on a loopback connection: answers go as stored, whatever the
+// client accepts.
+TEST_F(PageServerTest, AnswersAreSentAsStored) {
+    std::string text;
+    for (int rule = 0; rule < 100; ++rule)
+        text += ".r" + std::to_string(rule) + " { color: red; }\n";
+    std::filesystem::create_directories(site_ / "css");
+    write(site_ / "css" / "page.css", text);
+    for (const char* target : {"/css/page.css", "/launcher.html", "/velmoran.json"}) {
+        SCOPED_TRACE(target);
+        const std::string reply = raw(std::string("GET ") + target + " HTTP/1.1\r\n" + host_line() +
+                                      "\r\nAccept-Encoding: gzip, deflate, br\r\n"
+                                      "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(reply), "HTTP/1.1 200");
+        EXPECT_EQ(reply.find("Content-Encoding"), std::string::npos);
+    }
+    const std::string css = raw("GET /css/page.css HTTP/1.1\r\n" + host_line() +
+                                "\r\nAccept-Encoding: br\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(body(css) == text) << "the stylesheet came back altered";
+}
+
 TEST_F(PageServerTest, HeadAnswersWithoutBody) {
     const std::string reply = request("HEAD", "/js/page.js");
     EXPECT_EQ(status(reply), "HTTP/1.1 200");
