@@ -60,9 +60,9 @@ Status move_file(const fs::path& from, const fs::path& to, DWORD flags, const ch
 }  // namespace
 
 Result<std::string> read_file(const fs::path& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    Handle file{CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    if (file.value == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return Status::not_found("no such file");
@@ -71,18 +71,16 @@ Result<std::string> read_file(const fs::path& path) {
     }
     std::string bytes;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size)) bytes.reserve(static_cast<size_t>(size.QuadPart));
+    if (GetFileSizeEx(file.value, &size)) bytes.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[1 << 16];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            CloseHandle(file);
+        if (!ReadFile(file.value, buffer, sizeof buffer, &got, nullptr)) {
             return Status::io_error("cannot read file");
         }
         if (got == 0) break;
         bytes.append(buffer, got);
     }
-    CloseHandle(file);
     return bytes;
 }
 
@@ -109,26 +107,19 @@ Result<std::string> read_file_tail(const fs::path& path, std::size_t max_bytes) 
 }
 
 Status create_file_durably(const fs::path& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_error_text("cannot create temporary file");
+    Handle file{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.value == INVALID_HANDLE_VALUE) return last_error_text("cannot create temporary file");
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) {
-            auto error = last_error_text("cannot write temporary file");
-            CloseHandle(file);
-            return error;
+        if (!WriteFile(file.value, bytes.data() + done, chunk, &written, nullptr)) {
+            return last_error_text("cannot write temporary file");
         }
         done += written;
     }
-    if (!FlushFileBuffers(file)) {
-        auto error = last_error_text("cannot flush temporary file");
-        CloseHandle(file);
-        return error;
-    }
-    CloseHandle(file);
+    if (!FlushFileBuffers(file.value)) return last_error_text("cannot flush temporary file");
     return {};
 }
 
