@@ -91,6 +91,9 @@ const sessionAttempts = {
 
 const entry = typeof document === 'undefined' ? null : document.querySelector('script[data-page-module]');
 if (entry) {
+  // Tells the window that this script arrived and runs: a page whose start script never came is
+  // loaded again by the window (the program's web view).
+  document.documentElement.setAttribute('data-page-started', '');
   const url = new URL(entry.dataset.pageModule, entry.src);
   startPage(() => import(url.href), {
     reload: () => location.reload(),

@@ -13,9 +13,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 
@@ -32,6 +34,20 @@ namespace rr {
 namespace {
 
 constexpr std::chrono::milliseconds kPauseAfterRendererEnded(1000);
+
+// A page starts through js/page-start.mjs, which loads the page again when one of the page's
+// own modules or tables could not be had. Should page-start.mjs itself not arrive (the engine
+// gives up a request whose connection a busy page server closed), nothing on the page would
+// ever try again: the window does. Answers true when the page started, or is not one that
+// starts this way.
+constexpr char kPageStartedCheck[] =
+    "!document.querySelector('script[data-page-module]') || "
+    "document.documentElement.hasAttribute('data-page-started')";
+
+// The pause before such a page is loaded again; it doubles with each failure in a row, as
+// page-start.mjs's own does.
+constexpr std::chrono::milliseconds kFirstPauseAfterNoStart(1000);
+constexpr std::chrono::milliseconds kLongestPauseAfterNoStart(30000);
 
 // Runs `work` on the GUI thread and hands back its answer or its exception.
 template <typename Work>
@@ -207,7 +223,29 @@ struct QtWebView::Impl {
                 page->deleteLater();
             });
         });
+        reload_when_not_started(*page);
         view.setPage(page);
+    }
+
+    // Once a document has loaded, its module scripts have run: a page whose start script did
+    // not is loaded again after a pause.
+    static void reload_when_not_started(QWebEnginePage& page) {
+        auto pause = std::make_shared<std::chrono::milliseconds>(kFirstPauseAfterNoStart);
+        QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [&page, pause](bool loaded) {
+            if (!loaded) return;
+            page.runJavaScript(
+                QString::fromLatin1(kPageStartedCheck), [&page, pause](const QVariant& started) {
+                    // No answer at all: the page is going (its window closed, a new renderer).
+                    if (!started.isValid()) return;
+                    if (started.toBool()) {
+                        *pause = kFirstPauseAfterNoStart;
+                        return;
+                    }
+                    QTimer::singleShot(*pause, &page,
+                                       [&page] { page.triggerAction(QWebEnginePage::Reload); });
+                    *pause = std::min(*pause * 2, kLongestPauseAfterNoStart);
+                });
+        });
     }
 
     WindowId create(const WindowOptions& options) {

@@ -286,5 +286,24 @@ class StartFailure(unittest.TestCase):
             self.assertIsNone(page.evaluate(START_FAILURE))
 
 
+    def test_a_page_whose_start_script_never_came_is_loaded_again_by_its_window(self):
+        installation = Installation(BUILD_DIR, {"velmoran.json": json.dumps({"UserName": "Salon A"})})
+        self.addCleanup(installation.__exit__)
+        with open(os.path.join(installation.site_dir, "js/page-start.mjs"), encoding="utf-8") as file:
+            start_script = file.read()
+        installation.write_site_file("js/page-start.mjs", None)
+        program = installation.start(screens=[(1280, 720)])
+        self.addCleanup(program.stop)
+        launcher = program.page("/launcher.html")
+        wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
+        launcher.click(KEY % "monitor")
+        display = program.page("/monitor.html")
+        wait_for(lambda: display.evaluate("document.readyState") == "complete", what="the display's document")
+        self.assertEqual(text_of(display, "#table-name"), "")
+
+        installation.write_site_file("js/page-start.mjs", start_script)
+        wait_for(lambda: text_of(display, "#table-name") == "Salon A", what="the display to start")
+
+
 if __name__ == "__main__":
     unittest.main()
