@@ -251,21 +251,29 @@ PERSIAN_LINE = {"lang": "fa", "dir": "rtl",
 
 class StartFailure(unittest.TestCase):
     """A page whose tables cannot be read says so on its screen, in its own language first,
-    until the tables are there again; then it starts by itself."""
+    until the tables are there again; then it starts by itself. A page whose start script never
+    came is loaded again by its window until it does."""
 
-    def test_pages_without_their_tables_say_so_and_start_once_the_tables_are_back(self):
-        # The display draws the table file: it is there from the start, as after a first start.
+    def start_without(self, names):
+        """Starts the program with the display's table file there from the start (as after a
+        first start) and the site files `names` missing; answers the installation, the program's
+        launcher with a lit lamp, and the missing files' contents."""
         installation = Installation(BUILD_DIR, {"velmoran.json": json.dumps({"UserName": "Salon A"})})
         self.addCleanup(installation.__exit__)
-        tables = {}
-        for name in ("data/red-numbers.json", "data/editor-texts.json"):
+        missing = {}
+        for name in names:
             with open(os.path.join(installation.site_dir, name), encoding="utf-8") as file:
-                tables[name] = file.read()
+                missing[name] = file.read()
             installation.write_site_file(name, None)
         program = installation.start(screens=[(1280, 720)])
         self.addCleanup(program.stop)
         launcher = program.page("/launcher.html")
         wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
+        return installation, program, launcher, missing
+
+    def test_pages_without_their_tables_say_so_and_start_once_the_tables_are_back(self):
+        installation, program, launcher, tables = self.start_without(
+            ("data/red-numbers.json", "data/editor-texts.json"))
         launcher.click(KEY % "monitor")
         display = program.page("/monitor.html")
         launcher.click(KEY % "edittranslate")
@@ -285,23 +293,13 @@ class StartFailure(unittest.TestCase):
         for page in (display, editor):
             self.assertIsNone(page.evaluate(START_FAILURE))
 
-
     def test_a_page_whose_start_script_never_came_is_loaded_again_by_its_window(self):
-        installation = Installation(BUILD_DIR, {"velmoran.json": json.dumps({"UserName": "Salon A"})})
-        self.addCleanup(installation.__exit__)
-        with open(os.path.join(installation.site_dir, "js/page-start.mjs"), encoding="utf-8") as file:
-            start_script = file.read()
-        installation.write_site_file("js/page-start.mjs", None)
-        program = installation.start(screens=[(1280, 720)])
-        self.addCleanup(program.stop)
-        launcher = program.page("/launcher.html")
-        wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
+        installation, program, launcher, scripts = self.start_without(("js/page-start.mjs",))
         launcher.click(KEY % "monitor")
         display = program.page("/monitor.html")
-        wait_for(lambda: display.evaluate("document.readyState") == "complete", what="the display's document")
         self.assertEqual(text_of(display, "#table-name"), "")
 
-        installation.write_site_file("js/page-start.mjs", start_script)
+        installation.write_site_file("js/page-start.mjs", scripts["js/page-start.mjs"])
         wait_for(lambda: text_of(display, "#table-name") == "Salon A", what="the display to start")
 
 
