@@ -39,6 +39,10 @@ bool ConnectionStream::is_writable() const {
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
+    if (allowance_ == 0) {
+        cut_ = true;
+        return -1;
+    }
     if (!has_buffered()) {
         const auto patience = read_patience();
         if (patience.count() <= 0 || !socket_ready(sock_, true, patience)) return -1;
@@ -47,9 +51,10 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         start_ = 0;
         end_ = static_cast<std::size_t>(received);
     }
-    const std::size_t count = std::min(size, end_ - start_);
+    const std::size_t count = std::min({size, end_ - start_, allowance_});
     std::memcpy(ptr, buffer_.data() + start_, count);
     start_ += count;
+    allowance_ -= count;
     return static_cast<ssize_t>(count);
 }
 

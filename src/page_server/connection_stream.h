@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 namespace rr {
@@ -31,8 +32,8 @@ ssize_t send_some(socket_t sock, const char* data, std::size_t size);
 void close_connection(socket_t sock);
 
 // One accepted connection as the HTTP library reads requests from it and writes answers to it:
-// reads are buffered (the library reads header lines byte by byte) and every read or write
-// gives up after its timeout.
+// reads are buffered (the library reads header lines byte by byte), every read or write gives
+// up after its timeout, and the bytes a request may be read from are counted out.
 class ConnectionStream final : public httplib::Stream {
   public:
     ConnectionStream(socket_t sock, std::chrono::milliseconds read_timeout,
@@ -53,6 +54,18 @@ class ConnectionStream final : public httplib::Stream {
     // arrive whole by then, however its bytes trickle in.
     void read_until(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
+    // From now on reads hand out at most `bytes` in all, and a read beyond them fails. The library
+    // keeps a request's head (its request line and every header) in memory, bounding each line
+    // but not their number; the server answers from the head alone and never reads a body, so
+    // this bounds the memory a request costs.
+    void read_at_most(std::size_t bytes) {
+        allowance_ = bytes;
+        cut_ = false;
+    }
+
+    // Whether a read failed for want of allowance: the request was cut short.
+    bool cut() const { return cut_; }
+
   private:
     // How long the next read may wait: its timeout, cut by the deadline.
     std::chrono::milliseconds read_patience() const;
@@ -64,6 +77,8 @@ class ConnectionStream final : public httplib::Stream {
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    std::size_t allowance_ = std::numeric_limits<std::size_t>::max();
+    bool cut_ = false;
 };
 
 }  // namespace rr

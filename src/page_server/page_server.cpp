@@ -51,6 +51,10 @@ constexpr auto kWriteTimeout = std::chrono::seconds(5);
 // How long a request may take to arrive whole from its first byte: a client sending a byte now
 // and then, each within the read timeout, would otherwise hold its connection for good.
 constexpr auto kRequestDeadline = std::chrono::seconds(5);
+// The most bytes a request's head (its request line and headers together) may take. The
+// engine's requests take one or two KiB. The library bounds each header line, not their count:
+// without this, small headers sent for the whole deadline cost hundreds of MiB.
+constexpr std::size_t kLongestHead = 16 * 1024;
 
 // Connections the system queues before they are accepted. The library listens with a backlog
 // of 5: in a burst of connections the others would wait for their client to try again (a
@@ -245,10 +249,12 @@ class SiteHttpServer final : public httplib::Server {
         for (size_t served = 1; served <= kMostRequestsPerConnection; ++served) {
             if (!next_request_begins(stream)) break;
             stream.read_until(std::chrono::steady_clock::now() + kRequestDeadline);
+            stream.read_at_most(kLongestHead);
             bool closed = false;
+            // A head cut at its budget ends the connection: what follows it is more of the same.
             if (!process_request(stream, served == kMostRequestsPerConnection, closed,
                                  answer_uncompressed) ||
-                closed) {
+                closed || stream.cut()) {
                 break;
             }
         }

@@ -405,7 +405,7 @@ TEST_F(PageServerTest, MalformedRequestsAreRefusedAndServingGoesOn) {
              {"GET /launcher.html%00.txt HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404"},
              {"GET /launcher.html\0 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 400"},
              {"GET /%zz%2 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404"},
-             {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
+             {"GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
              {"BREW /launcher.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 400"},
              {"TRACE /launcher.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 405"},
              {"CONNECT 127.0.0.1:22 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 405"},
@@ -427,6 +427,36 @@ TEST_F(PageServerTest, HugeHeadersAreRefused) {
         EXPECT_EQ(status(reply), "HTTP/1.1 400") << reply.substr(0, 200);
         expect_still_serving();
     }
+}
+
+// The library keeps a request's head in memory whole, bounding each line but not their number:
+// the head is cut at 16 KiB, however its bytes come, and the connection ends there.
+TEST_F(PageServerTest, RequestHeadsAreCutAtTheirBudget) {
+    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\n";
+    std::string small_headers;
+    for (int i = 0; i < 25000; ++i) small_headers += "a:b\r\n";
+    std::string long_lines;
+    for (int i = 0; i < 4; ++i) long_lines += "X-Long: " + std::string(5000, 'l') + "\r\n";
+    for (const std::string& bytes :
+         {start + small_headers + "\r\n", start + long_lines + "\r\n",
+          "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host_line() + "\r\n\r\n"}) {
+        SCOPED_TRACE(bytes.size());
+        const auto asked = std::chrono::steady_clock::now();
+        const Socket sock = connect_to("127.0.0.1", server_.port);
+        send_all(sock, bytes);
+        // Answered 400 or, should the close come first, not at all; then closed at once.
+        const std::string reply = read_until_closed(sock, std::chrono::seconds(8));
+        close_socket(sock);
+        EXPECT_TRUE(reply.empty() || status(reply) == "HTTP/1.1 400") << reply.substr(0, 200);
+        EXPECT_EQ(reply.find("launcher"), std::string::npos);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+        expect_still_serving();
+    }
+    // A head within the budget is served: 100 headers of 100 bytes.
+    std::string headers;
+    for (int i = 0; i < 100; ++i)
+        headers += "X-H" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n";
+    EXPECT_EQ(status(raw(start + headers + "Connection: close\r\n\r\n")), "HTTP/1.1 200");
 }
 
 TEST_F(PageServerTest, BodyAnnouncedOnGetIsNeverRead) {
@@ -781,6 +811,28 @@ size_t resident_bytes() {
     size_t resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(PageServerTest, AFloodOfSmallHeadersCostsBoundedMemory) {
+    // 100,000 headers of five bytes on each of four connections at once: without a bound on the
+    // head, each connection's headers would be parsed and kept, some 20 MiB each.
+    std::string flood = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\n";
+    for (int i = 0; i < 100000; ++i) flood += "a:b\r\n";
+    request("GET", "/launcher.html");
+    const size_t before = resident_bytes();
+    std::vector<std::future<std::string>> replies;
+    for (int i = 0; i < 4; ++i) {
+        replies.push_back(std::async(std::launch::async, [&] {
+            const Socket sock = connect_to("127.0.0.1", server_.port);
+            send_all(sock, flood + "\r\n");
+            std::string reply = read_until_closed(sock, std::chrono::seconds(8));
+            close_socket(sock);
+            return reply;
+        }));
+    }
+    for (auto& reply : replies) EXPECT_EQ(reply.get().find("launcher"), std::string::npos);
+    expect_still_serving();
+    EXPECT_LT(resident_bytes() - std::min(before, resident_bytes()), size_t{4} << 20);
 }
 
 TEST_F(PageServerTest, ManySpellingsOfOnePageAreKeptOnce) {
