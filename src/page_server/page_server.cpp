@@ -16,6 +16,7 @@
 #include "base/mutex.h"
 #include "page_server/connection_stream.h"
 #include "page_server/connection_threads.h"
+#include "page_server/request_key.h"
 #include "page_server/served_paths.h"
 #include "storage/file_version.h"
 #include "storage/safe_file.h"
@@ -293,7 +294,8 @@ class SiteHttpServer final : public httplib::Server {
 
 struct PageServer::Impl {
     Impl(Site& site, std::chrono::milliseconds hold, PageServerLimits limits)
-        : root(fs::canonical(site.paths().site_dir)),
+        : key(make_request_key()),
+          root(fs::canonical(site.paths().site_dir)),
           launcher_file(root / "launcher.html"),
           files(root),
           longest_hold(hold),
@@ -307,6 +309,7 @@ struct PageServer::Impl {
               wake_signal.notify_all();
           }) {}
 
+    const std::string key;
     const fs::path root;
     const fs::path launcher_file;
     SiteFiles files;
@@ -350,8 +353,14 @@ struct PageServer::Impl {
     // at once, as if its hold had run out: the page asks again at its own pace and so stays
     // current even while others take every place.
     void hold_within_limit(const std::string& request_path, const std::string& known) {
-        if (held_now.fetch_add(1) < most_held) hold(request_path, known);
-        --held_now;
+        const bool within_limit = held_now.fetch_add(1) < most_held;
+        // The place is given back however the hold ends, an exception included: a place never
+        // given back would be lost to every later request.
+        const struct PlaceGivenBack {
+            std::atomic<size_t>& held;
+            ~PlaceGivenBack() { --held; }
+        } place{held_now};
+        if (within_limit) hold(request_path, known);
     }
 
     // Answers the request; answers whether it served the launcher page.
@@ -376,6 +385,12 @@ struct PageServer::Impl {
 
     // Sets the status of a request that is not served; answers whether it is one.
     bool refused(const httplib::Request& request, httplib::Response& response) const {
+        // Only the program's own engine knows the key: any other client, on this machine or
+        // in another account, learns nothing, not even which files exist.
+        if (!is_request_key(request.get_header_value(kRequestKeyHeader), key)) {
+            response.status = 403;
+            return true;
+        }
         if (request.method != "GET" && request.method != "HEAD") {
             response.status = 405;
             response.set_header("Allow", "GET, HEAD");
@@ -402,8 +417,22 @@ struct PageServer::Impl {
 
     void answer(const httplib::Request& request, httplib::Response& response) {
         const bool launcher = !refused(request, response) && serve(request, response);
+        set_policy(response, launcher);
+    }
+
+    static void set_policy(httplib::Response& response, bool launcher) {
         response.set_header("Content-Security-Policy", launcher ? kLauncherPolicy : kPagePolicy);
         response.set_header("X-Content-Type-Options", "nosniff");
+    }
+
+    // A request whose answer failed on the way gets a plain 500 with the policy, and nothing of
+    // the failure or of what was set before it: the library would otherwise put the
+    // exception's text in a header.
+    static void answer_failure(httplib::Response& response) {
+        response.status = 500;
+        response.headers.clear();
+        response.body.clear();
+        set_policy(response, false);
     }
 };
 
@@ -421,6 +450,8 @@ PageServer::PageServer(Site& site, std::chrono::milliseconds longest_hold, PageS
         impl->answer(request, response);
         return httplib::Server::HandlerResponse::Handled;
     });
+    server.set_exception_handler(
+        [](const auto&, auto& response, std::exception_ptr) { Impl::answer_failure(response); });
     impl_->port = server.bind_to_any_port("127.0.0.1");
     if (impl_->port < 0) throw std::runtime_error("the page server cannot bind to 127.0.0.1");
     server.widen_backlog();
@@ -435,6 +466,10 @@ PageServer::~PageServer() {
 
 int PageServer::port() const {
     return impl_->port;
+}
+
+const std::string& PageServer::request_key() const {
+    return impl_->key;
 }
 
 void PageServer::stop() {

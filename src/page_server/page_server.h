@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "site_state/site.h"
 
@@ -12,7 +13,7 @@ namespace rr {
 // How much the page server takes on at once, so that a flood of connections or held requests
 // costs bounded threads and memory. A window needs a few connections while its page loads; the
 // program opens at most a few windows per screen, and its pages hold no request (they are told
-// of site changes), so held requests come from pages shown elsewhere, such as in a browser. A
+// of site changes), so held requests come from other clients that have the key, such as tests. A
 // connection beyond the limit waits up to 50 ms for a place, then is answered 503 (with
 // `Retry-After: 1`) and closed; a held request beyond its limit is answered at once, as if its
 // hold had run out.
@@ -26,6 +27,7 @@ struct PageServerLimits {
 
 // The loopback page server of a site's directory: HTTP on 127.0.0.1 at a port the system picks,
 // each connection on a thread of its own, the serve loop on a background thread. It answers only
+// requests that carry its key (request_key.h, made anew for every server) and, of those, only
 // GET and HEAD, only for regular files that really lie under its directory (links leading out are
 // refused), only to requests whose Host names its own address and port, and none that a browser
 // marks as coming from a page of another origin. Every answer forbids content from elsewhere
@@ -34,8 +36,8 @@ struct PageServerLimits {
 // Every answer for a file carries the file's version in `X-File-Version` (from its modification
 // time, size and identity; "none" while there is no such file). A GET with `?wait=<version>` is
 // held until the file's version differs from the one given, `longest_hold` passes or the server
-// stops, and is then answered as usual: a page that is not told of site changes (in a browser, in
-// a test of a page) follows a changing file with one open request instead of polling it. A save
+// stops, and is then answered as usual: a client that is not told of site changes (a test with
+// the key) follows a changing file with one open request instead of polling it. A save
 // of the program's own answers it at once (the server listens to the site's saves); a change
 // made outside the program is seen within a second.
 class PageServer {
@@ -49,6 +51,10 @@ class PageServer {
     PageServer& operator=(const PageServer&) = delete;
 
     int port() const;
+
+    // The key every request must carry in the header kRequestKeyHeader; any other request is
+    // answered 403 before anything else is looked at.
+    const std::string& request_key() const;
 
     // Ends the serve loop, answers held requests at once and waits until the requests in
     // progress have ended.

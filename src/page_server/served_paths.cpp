@@ -1,5 +1,7 @@
 #include "page_server/served_paths.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -54,6 +56,29 @@ bool is_windows_device_name(std::string_view segment) {
     return false;
 }
 
+// Whether the path is UTF-8 throughout: only such a path can be turned into a file name (on
+// Windows the conversion to UTF-16 throws for any other).
+bool is_utf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    if (text.size() != static_cast<size_t>(length)) return false;
+    for (int32_t next = 0; next < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+// Whether the path holds a character that no file name on Windows may hold: the controls and
+// "<>:"|?*\ (the slash separates names). No site file has one.
+bool has_character_no_file_name_holds(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) {
+        return c < 0x20 ||
+               std::string_view("<>:\"|?*\\").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+}
+
 bool ends_with_any(std::string_view name, std::string_view ending) {
     return !ending.empty() && name.size() > ending.size() && name.ends_with(ending);
 }
@@ -76,7 +101,7 @@ bool is_page_file(const std::vector<std::string>& segments) {
 
 std::optional<std::filesystem::path> served_site_path(const std::string& request_path) {
     if (request_path.empty() || request_path.front() != '/') return std::nullopt;
-    if (request_path.find_first_of(std::string("\\\0:", 3)) != std::string::npos)
+    if (!is_utf8(request_path) || has_character_no_file_name_holds(request_path))
         return std::nullopt;
     std::vector<std::string> segments;
     size_t start = 1;

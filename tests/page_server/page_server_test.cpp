@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "page_server/request_key.h"
 #include "storage/safe_file.h"
 #include "temp_dir.h"
 #include "test_socket.h"
@@ -32,6 +33,13 @@ std::optional<std::string> exchange(const char* address, int port, const std::st
     }
     close_socket(sock);
     return reply;
+}
+
+// The head lines that name a server's own address and carry its key, as its engine's requests
+// do (without the line end).
+std::string own_lines_of(const rr::StaticServer& server) {
+    return "Host: 127.0.0.1:" + std::to_string(server.port) + "\r\n" + rr::kRequestKeyHeader +
+           ": " + server.server->request_key();
 }
 
 // Everything the server sends until it closes the connection or is silent for `patience`.
@@ -87,7 +95,8 @@ class PageServerTest : public testing::Test {
                         std::optional<std::string> host = std::nullopt) {
         const std::string host_line = host.value_or("127.0.0.1:" + std::to_string(server_.port));
         return exchange("127.0.0.1", server_.port,
-                        method + " " + target + " HTTP/1.1\r\nHost: " + host_line +
+                        method + " " + target + " HTTP/1.1\r\nHost: " + host_line + "\r\n" +
+                            rr::kRequestKeyHeader + ": " + server_.server->request_key() +
                             "\r\nConnection: close\r\n\r\n")
             .value_or("");
     }
@@ -127,7 +136,7 @@ class PageServerTest : public testing::Test {
         return held.reply.wait_for(std::chrono::milliseconds(300)) == std::future_status::timeout;
     }
 
-    std::string host_line() const { return "Host: 127.0.0.1:" + std::to_string(server_.port); }
+    std::string own_lines() const { return own_lines_of(server_); }
 
     // Sends raw bytes on a fresh connection and answers what comes back before the server
     // closes it (or stays silent past its own read timeout).
@@ -207,13 +216,13 @@ TEST_F(PageServerTest, AnswersAreSentAsStored) {
     write(site_ / "css" / "page.css", text);
     for (const char* target : {"/css/page.css", "/launcher.html", "/velmoran.json"}) {
         SCOPED_TRACE(target);
-        const std::string reply = raw(std::string("GET ") + target + " HTTP/1.1\r\n" + host_line() +
+        const std::string reply = raw(std::string("GET ") + target + " HTTP/1.1\r\n" + own_lines() +
                                       "\r\nAccept-Encoding: gzip, deflate, br\r\n"
                                       "Connection: close\r\n\r\n");
         EXPECT_EQ(status(reply), "HTTP/1.1 200");
         EXPECT_EQ(reply.find("Content-Encoding"), std::string::npos);
     }
-    const std::string css = raw("GET /css/page.css HTTP/1.1\r\n" + host_line() +
+    const std::string css = raw("GET /css/page.css HTTP/1.1\r\n" + own_lines() +
                                 "\r\nAccept-Encoding: br\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(body(css) == text) << "the stylesheet came back altered";
 }
@@ -388,7 +397,7 @@ TEST_F(PageServerTest, OnlyGetAndHead) {
 }
 
 TEST_F(PageServerTest, MalformedRequestsAreRefusedAndServingGoesOn) {
-    const std::string host = host_line() + "\r\n";
+    const std::string host = own_lines() + "\r\n";
     struct Case {
         std::string bytes;
         const char* status;
@@ -419,7 +428,7 @@ TEST_F(PageServerTest, MalformedRequestsAreRefusedAndServingGoesOn) {
 }
 
 TEST_F(PageServerTest, HugeHeadersAreRefused) {
-    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\n";
+    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + own_lines() + "\r\n";
     for (const std::string& headers : {"X-Big: " + std::string(100000, 'b') + "\r\n",
                                        "Cookie: " + std::string(1 << 20, 'c') + "\r\n"}) {
         SCOPED_TRACE(headers.size());
@@ -432,14 +441,14 @@ TEST_F(PageServerTest, HugeHeadersAreRefused) {
 // The library keeps a request's head in memory whole, bounding each line but not their number:
 // the head is cut at 16 KiB, however its bytes come, and the connection ends there.
 TEST_F(PageServerTest, RequestHeadsAreCutAtTheirBudget) {
-    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\n";
+    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + own_lines() + "\r\n";
     std::string small_headers;
     for (int i = 0; i < 25000; ++i) small_headers += "a:b\r\n";
     std::string long_lines;
     for (int i = 0; i < 4; ++i) long_lines += "X-Long: " + std::string(5000, 'l') + "\r\n";
     for (const std::string& bytes :
          {start + small_headers + "\r\n", start + long_lines + "\r\n",
-          "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host_line() + "\r\n\r\n"}) {
+          "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + own_lines() + "\r\n\r\n"}) {
         SCOPED_TRACE(bytes.size());
         const auto asked = std::chrono::steady_clock::now();
         const Socket sock = connect_to("127.0.0.1", server_.port);
@@ -462,7 +471,7 @@ TEST_F(PageServerTest, RequestHeadsAreCutAtTheirBudget) {
 TEST_F(PageServerTest, BodyAnnouncedOnGetIsNeverRead) {
     // A GET that announces a gigabyte: answered from the path alone, the body left unread.
     const std::string reply =
-        raw("GET /launcher.html HTTP/1.1\r\n" + host_line() +
+        raw("GET /launcher.html HTTP/1.1\r\n" + own_lines() +
             "\r\nContent-Length: 1000000000\r\n\r\n" + std::string(65536, 'x'));
     EXPECT_EQ(status(reply), "HTTP/1.1 200");
     expect_still_serving();
@@ -490,7 +499,7 @@ TEST_F(PageServerTest, ARequestTrickledInAByteAtATimeIsCutAtItsDeadline) {
     // Each byte comes well within the read timeout; the request as a whole never ends.
     const Socket sock = connect_to("127.0.0.1", server_.port);
     ASSERT_NE(sock, kNoSocket);
-    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\nX-Slow: ";
+    const std::string start = "GET /launcher.html HTTP/1.1\r\n" + own_lines() + "\r\nX-Slow: ";
     const auto began = std::chrono::steady_clock::now();
     bool cut = false;
     // Once the server has closed the connection, a send fails (the first after the close may
@@ -522,8 +531,7 @@ TEST_F(PageServerTest, StopEndsServingAndWaits) {
     // An idle kept-alive connection from a page must not hold the stop up for long.
     const Socket idle = connect_to("127.0.0.1", server_.port);
     ASSERT_NE(idle, kNoSocket);
-    send_all(idle, "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" +
-                       std::to_string(server_.port) + "\r\n\r\n");
+    send_all(idle, "GET /launcher.html HTTP/1.1\r\n" + own_lines() + "\r\n\r\n");
     char buffer[512];
     ASSERT_GT(recv(idle, buffer, sizeof buffer, 0), 0);
 
@@ -612,8 +620,8 @@ TEST_F(PageServerTest, HeldRequestIsAnsweredWhenTheHoldRunsOut) {
     const auto asked = std::chrono::steady_clock::now();
     const std::string reply =
         exchange("127.0.0.1", short_hold.port,
-                 "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                     std::to_string(short_hold.port) + "\r\nConnection: close\r\n\r\n")
+                 "GET " + target + " HTTP/1.1\r\n" + own_lines_of(short_hold) +
+                     "\r\nConnection: close\r\n\r\n")
             .value_or("");
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 400ms);
     EXPECT_EQ(status(reply), "HTTP/1.1 200");
@@ -724,12 +732,12 @@ TEST_F(PageServerTest, RequestsFromPagesOfOtherOriginsAreRefused) {
             SCOPED_TRACE(std::string(c.fetch_site) + " " + target);
             const auto asked = std::chrono::steady_clock::now();
             const rr::StaticServer short_hold = rr::start_static_server(program_site_, 300ms);
-            const std::string reply = exchange("127.0.0.1", short_hold.port,
-                                               "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                                   std::to_string(short_hold.port) +
-                                                   "\r\nSec-Fetch-Site: " + c.fetch_site +
-                                                   "\r\nConnection: close\r\n\r\n")
-                                          .value_or("");
+            const std::string reply =
+                exchange("127.0.0.1", short_hold.port,
+                         "GET " + target + " HTTP/1.1\r\n" + own_lines_of(short_hold) +
+                             "\r\nSec-Fetch-Site: " + c.fetch_site +
+                             "\r\nConnection: close\r\n\r\n")
+                    .value_or("");
             EXPECT_EQ(status(reply), c.status);
             if (std::string(c.status) == "HTTP/1.1 403") {
                 EXPECT_EQ(body(reply), "");
@@ -740,12 +748,116 @@ TEST_F(PageServerTest, RequestsFromPagesOfOtherOriginsAreRefused) {
     }
 }
 
+// Only the program's own engine knows the key: a request without it, or with another, gets a
+// bare 403 at once, whatever it asks for and however it is marked, held requests included.
+TEST_F(PageServerTest, RequestsWithoutTheKeyGetNothing) {
+    const rr::StaticServer other = rr::start_static_server(program_site_);
+    const std::string key = server_.server->request_key();
+    ASSERT_NE(other.server->request_key(), key);
+    const std::string current = version(request("GET", "/velmoran.json"));
+    const std::string name = rr::kRequestKeyHeader;
+    std::string upper_key = key;
+    for (char& c : upper_key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // What the engine's own requests carry besides the key.
+    const std::string marks =
+        "Sec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: cors\r\nSec-Fetch-Dest: empty\r\n";
+    for (const std::string& key_line :
+         {std::string(), name + ":\r\n", name + ": " + other.server->request_key() + "\r\n",
+          name + ": " + key.substr(0, key.size() - 1) + "\r\n", name + ": " + key + "0\r\n",
+          name + ": " + upper_key + "\r\n", name + "-Other: " + key + "\r\n",
+          "Cookie: " + name + "=" + key + "\r\n"}) {
+        for (const std::string& target :
+             {std::string("GET /launcher.html"), std::string("GET /velmoran.json"),
+              "GET /velmoran.json?wait=" + current, std::string("GET /languages/persian.json"),
+              std::string("GET /missing.json"), std::string("GET /../secret.txt"),
+              std::string("HEAD /js/page.js"), std::string("POST /velmoran.json")}) {
+            SCOPED_TRACE(key_line + target);
+            const auto asked = std::chrono::steady_clock::now();
+            const std::string reply =
+                raw(target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_.port) +
+                    "\r\n" + marks + key_line + "Connection: close\r\n\r\n");
+            EXPECT_EQ(status(reply), "HTTP/1.1 403");
+            EXPECT_EQ(body(reply), "");
+            EXPECT_EQ(header(reply, "X-File-Version"), "");
+            EXPECT_EQ(header(reply, "X-Content-Type-Options"), "nosniff");
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+        }
+    }
+    // The header's name is not case-sensitive, as in every HTTP header.
+    EXPECT_EQ(status(raw(
+                  "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_.port) +
+                  "\r\nx-rr-key: " + key + "\r\nConnection: close\r\n\r\n")),
+              "HTTP/1.1 200");
+}
+
+// A path that is not UTF-8, or that holds a character no file name on Windows may hold, names no
+// file: 404 with the policy, at once, held requests included, and no failure's text in a header.
+// Each held request gives its place back: with two places, ten such requests in a row leave
+// both free.
+TEST_F(PageServerTest, PathsThatCannotBeFileNamesAreNotServed) {
+    const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {16, 2});
+    const auto ask = [&](const std::string& target) {
+        return exchange("127.0.0.1", limited.port,
+                        "GET " + target + " HTTP/1.1\r\n" + own_lines_of(limited) +
+                            "\r\nConnection: close\r\n\r\n")
+            .value_or("");
+    };
+    struct Case {
+        const char* target;
+        const char* file;  // what the target names on POSIX, made there so only the rule refuses
+    };
+    const Case cases[] = {
+        {"/js/%FF.mjs", "js/\xff.mjs"},
+        {"/js/%C0%AF.mjs", "js/\xc0\xaf.mjs"},                                // an overlong "/"
+        {"/js/%ED%A0%80.mjs", "js/\xed\xa0\x80.mjs"},                         // a surrogate
+        {"/languages/%F4%90%80%80.json", "languages/\xf4\x90\x80\x80.json"},  // past U+10FFFF
+        {"/languages/%E6%97%A5%E6.json", "languages/\xe6\x97\xa5\xe6.json"},  // cut short
+        {"/js/a%3Cb.mjs", "js/a<b.mjs"},
+        {"/js/a%3Eb.mjs", "js/a>b.mjs"},
+        {"/js/a%22b.mjs", "js/a\"b.mjs"},
+        {"/js/a%7Cb.mjs", "js/a|b.mjs"},
+        {"/js/a%3Fb.mjs", "js/a?b.mjs"},
+        {"/js/a%2Ab.mjs", "js/a*b.mjs"},
+        {"/js/a%01b.mjs",
+         "js/a\x01"
+         "b.mjs"},
+        {"/js/a%1Fb.mjs",
+         "js/a\x1f"
+         "b.mjs"},
+    };
+    for (const Case& c : cases) {
+#ifndef _WIN32
+        std::ofstream(site_ / c.file, std::ios::binary) << "x";
+#endif
+        for (const std::string& target :
+             {std::string(c.target), std::string(c.target) + "?wait=x"}) {
+            for (int again = 0; again < 5; ++again) {
+                SCOPED_TRACE(target);
+                const auto asked = std::chrono::steady_clock::now();
+                const std::string reply = ask(target);
+                EXPECT_EQ(status(reply), "HTTP/1.1 404") << reply.substr(0, 300);
+                EXPECT_EQ(header(reply, "X-Content-Type-Options"), "nosniff");
+                EXPECT_NE(header(reply, "Content-Security-Policy"), "");
+                EXPECT_EQ(reply.find("EXCEPTION"), std::string::npos) << reply.substr(0, 300);
+                EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+            }
+        }
+    }
+    // Both places are free: two requests are held.
+    const std::string target = "/velmoran.json?wait=" + version(ask("/velmoran.json"));
+    std::vector<std::future<std::string>> held;
+    for (int i = 0; i < 2; ++i) held.push_back(std::async(std::launch::async, ask, target));
+    for (auto& each : held) EXPECT_EQ(each.wait_for(300ms), std::future_status::timeout);
+    ASSERT_TRUE(save(site_ / "velmoran.json", "[3]").ok());
+    for (auto& each : held) EXPECT_EQ(body(each.get()), "[3]");
+}
+
 TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
     const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {16, 2});
     const auto ask = [&](const std::string& target) {
         return exchange("127.0.0.1", limited.port,
-                        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                            std::to_string(limited.port) + "\r\nConnection: close\r\n\r\n")
+                        "GET " + target + " HTTP/1.1\r\n" + own_lines_of(limited) +
+                            "\r\nConnection: close\r\n\r\n")
             .value_or("");
     };
     const std::string current = version(ask("/velmoran.json"));
@@ -782,8 +894,7 @@ TEST_F(PageServerTest, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
     const std::vector<Socket> slow = slow_clients(limited.port, 8);
     std::this_thread::sleep_for(200ms);
     const std::string good =
-        "GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(limited.port) +
-        "\r\nConnection: close\r\n\r\n";
+        "GET /launcher.html HTTP/1.1\r\n" + own_lines_of(limited) + "\r\nConnection: close\r\n\r\n";
     const auto asked = std::chrono::steady_clock::now();
     const std::string refused = exchange("127.0.0.1", limited.port, good).value_or("");
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
@@ -816,7 +927,7 @@ size_t resident_bytes() {
 TEST_F(PageServerTest, AFloodOfSmallHeadersCostsBoundedMemory) {
     // 100,000 headers of five bytes on each of four connections at once: without a bound on the
     // head, each connection's headers would be parsed and kept, some 20 MiB each.
-    std::string flood = "GET /launcher.html HTTP/1.1\r\n" + host_line() + "\r\n";
+    std::string flood = "GET /launcher.html HTTP/1.1\r\n" + own_lines() + "\r\n";
     for (int i = 0; i < 100000; ++i) flood += "a:b\r\n";
     request("GET", "/launcher.html");
     const size_t before = resident_bytes();
@@ -874,7 +985,7 @@ TEST_F(PageServerTest, AFloodOfHeldRequestsAndConnectionsCostsBoundedThreads) {
     const rr::PageServerLimits limits;
     const std::string held_request =
         "GET /velmoran.json?wait=" + version(request("GET", "/velmoran.json")) + " HTTP/1.1\r\n" +
-        host_line() + "\r\nConnection: close\r\n\r\n";
+        own_lines() + "\r\nConnection: close\r\n\r\n";
     const size_t threads_before = thread_count();
     std::vector<Socket> flood;
     for (int i = 0; i < 2000; ++i) {
