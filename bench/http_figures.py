@@ -9,15 +9,16 @@ import tempfile
 import time
 import urllib.request
 
-from rr_e2e import free_port, wait_for
+from rr_e2e import KEY_HEADER, free_port, wait_for
 
 WRK_ARGS = ["-t1", "-c4", "-d5s"]
 
 
-def wrk_requests_per_second(url):
+def wrk_requests_per_second(url, headers):
     """Requests/s of one wrk run; a run with failed answers or socket errors gives no figure."""
-    output = subprocess.run(["wrk", *WRK_ARGS, url], check=True, capture_output=True,
-                            text=True).stdout
+    header_args = [arg for name, value in headers.items() for arg in ("-H", f"{name}: {value}")]
+    output = subprocess.run(["wrk", *WRK_ARGS, *header_args, url], check=True,
+                            capture_output=True, text=True).stdout
     failures = re.search(r"Non-2xx or 3xx responses: (\d+)", output)
     if failures:
         raise RuntimeError(f"{url} answered {failures.group(1)} failures:\n{output}")
@@ -26,8 +27,8 @@ def wrk_requests_per_second(url):
     return float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
 
 
-def _answers(url):
-    with urllib.request.urlopen(url, timeout=1) as reply:
+def _answers(url, headers):
+    with urllib.request.urlopen(urllib.request.Request(url, headers=headers), timeout=1) as reply:
         return reply.status == 200
 
 
@@ -95,20 +96,23 @@ class ForegroundServer:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def measure(page_server_port, site_dir, rounds=7):
+def measure(page_server_port, page_server_key, site_dir, rounds=7):
     """Requests/s for launcher.html from each server in ``rounds`` rounds of one wrk run each,
     the servers taking turns within a round so that a noisy moment on the machine does not hit
-    one of them only: {server: [figure of each round]}."""
+    one of them only: {server: [figure of each round]}. The page server's requests carry its
+    key, as the engine's do."""
     rates = {"page server": [], "nginx": [], "python http.server": []}
     with ForegroundServer("nginx", site_dir) as nginx, \
             ForegroundServer("python", site_dir) as python:
         urls = {"page server": f"http://127.0.0.1:{page_server_port}/launcher.html",
                 "nginx": f"http://127.0.0.1:{nginx.port}/launcher.html",
                 "python http.server": f"http://127.0.0.1:{python.port}/launcher.html"}
-        for url in urls.values():
-            wait_for(lambda: _answers(url), what=url)
+        headers = {name: {} for name in urls}
+        headers["page server"] = {KEY_HEADER: page_server_key}
+        for name, url in urls.items():
+            wait_for(lambda: _answers(url, headers[name]), what=url)
         for _ in range(rounds):
             for name, url in urls.items():
-                rates[name].append(wrk_requests_per_second(url))
+                rates[name].append(wrk_requests_per_second(url, headers[name]))
                 time.sleep(1)
     return rates

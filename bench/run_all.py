@@ -124,7 +124,8 @@ def main():
                 program, idle_seconds=options.idle_seconds, repeats=options.repeats)
             results.update(figures)
             print("page server, nginx, http.server ...", flush=True)
-            results["http"] = http_figures.measure(port, installation.site_dir)
+            results["http"] = http_figures.measure(port, program.page_server_key(),
+                                                   installation.site_dir)
             results["wrk_args"] = http_figures.WRK_ARGS
     results["machine"]["load_after"] = os.getloadavg()
     with open(os.path.join(build, "bench-results.json"), "w") as file:

@@ -67,7 +67,7 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     const rr::StaticServer server = rr::start_static_server(site);
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
 
-    rr::QtWebView web_view(rr::SiteOrigin{paths.site_dir, origin});
+    rr::QtWebView web_view(rr::SiteOrigin{paths.site_dir, origin, server.server->request_key()});
     // How a save reaches a page: the site tells its listeners, SiteChanges (which also sees the
     // changes other programs make) names the files, and the web view sends every page the
     // site-change event.

@@ -27,6 +27,7 @@
 #include "webview/download_saver.h"
 #include "webview/host_bridge.h"
 #include "webview/page_window.h"
+#include "webview/request_key_interceptor.h"
 #include "webview/site_changes.h"
 
 namespace rr {
@@ -295,6 +296,8 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     save_downloads_to_documents(QWebEngineProfile::defaultProfile());
+    add_request_key(QWebEngineProfile::defaultProfile(),
+                    QUrl(QString::fromStdString(impl_->site.origin)), impl_->site.request_key);
 }
 
 QtWebView::~QtWebView() = default;

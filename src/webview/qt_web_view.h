@@ -10,10 +10,12 @@
 namespace rr {
 
 // Where the page server serves the site directory from, so that page windows given a file in
-// that directory load it over HTTP and all pages share one origin.
+// that directory load it over HTTP and all pages share one origin, and the key the server
+// answers only with (page_server/request_key.h), which the engine adds to each request there.
 struct SiteOrigin {
     std::filesystem::path site_dir;
     std::string origin;  // "http://127.0.0.1:PORT"
+    std::string request_key;
 };
 
 // The web view on Qt 6 WebEngine. Create it once, on the main thread, before any window; it owns

@@ -26,6 +26,8 @@ count or a list of (width, height) sizes placed side by side, and extra environm
 ``machine_fonts_hidden(dir)`` answers the environment that hides the machine's fonts from the
 web engine, so that a page draws only in the fonts it carries. ``program.stop()`` kills the process if it is still running; ``program.wait_exit(timeout)``
 waits for it to end by itself. Both answer the exit status; ``program.stdout`` holds its output.
+The page server answers only the program's engine: a test that asks it itself sends
+``{KEY_HEADER: program.page_server_key()}`` along.
 """
 
 import base64
@@ -45,6 +47,9 @@ import websocket
 # How long a wait may last: a ceiling for shared, heavily loaded machines, where an engine
 # process can take many seconds to start; a working program answers far sooner.
 TIMEOUT = 40.0
+
+# The header of the page server's key (src/page_server/request_key.h).
+KEY_HEADER = "X-RR-Key"
 
 # Settles once the faces the page's text needs have loaded and a frame with them has been drawn.
 DRAWN_WITH_FACES = ("document.fonts.ready.then(() => new Promise((done) => "
@@ -106,6 +111,29 @@ class Page:
             text = details.get("exception", {}).get("description") or details.get("text")
             raise EvaluationError(text)
         return result["result"].get("value")
+
+    def sent_headers(self, path):
+        """The headers the engine sent, as they left it, for a fetch of ``path`` by this page."""
+        self.send("Network.enable")
+        try:
+            fetch_id = next(self._ids)
+            self._socket.send(json.dumps({"id": fetch_id, "method": "Runtime.evaluate", "params": {
+                "expression": "fetch(%s, {cache: 'no-store'}).then(function (r) { return 0; })"
+                              % json.dumps(path), "awaitPromise": True}}))
+            ours, sent, answered = set(), {}, False
+            while not (answered and ours & sent.keys()):
+                message = json.loads(self._socket.recv())
+                params = message.get("params", {})
+                if message.get("method") == "Network.requestWillBeSent":
+                    if params["request"]["url"].endswith(path):
+                        ours.add(params["requestId"])
+                elif message.get("method") == "Network.requestWillBeSentExtraInfo":
+                    sent[params["requestId"]] = params["headers"]
+                elif message.get("id") == fetch_id:
+                    answered = True
+            return sent[min(ours & sent.keys())]
+        finally:
+            self.send("Network.disable")
 
     def click(self, selector):
         """Presses and releases the left mouse button on the middle of the element, once the page
@@ -219,6 +247,13 @@ class Program:
 
     def wait_for(self, condition, timeout=TIMEOUT, what="condition"):
         return wait_for(condition, timeout, what=what)
+
+    def page_server_key(self):
+        """The key the engine adds to each of its requests to the page server, which answers no
+        other request: read from a request of the launcher page as the engine sent it, for a test
+        that asks the page server itself (``KEY_HEADER``)."""
+        headers = self.page("/launcher.html").sent_headers("/chip.ico")
+        return next(value for name, value in headers.items() if name.lower() == KEY_HEADER.lower())
 
     def wait_exit(self, timeout=TIMEOUT):
         self.exit_status = self.process.wait(timeout)

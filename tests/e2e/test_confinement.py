@@ -1,4 +1,4 @@
-"""Every window stays on its page, and the page server answers only the program's own pages."""
+"""Every window stays on its page, and the page server answers only the program's own engine."""
 
 import json
 import os
@@ -9,7 +9,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-from rr_e2e import Installation, free_port, wait_for
+from rr_e2e import KEY_HEADER, Installation, free_port, wait_for
 from test_launcher import FIXTURE, FIXTURES
 
 BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
@@ -98,18 +98,47 @@ class Confinement(unittest.TestCase):
         # And the bridge still works under it.
         self.assertEqual(console.evaluate("window.host.get_initial_data()")["status"], "success")
 
-    def test_requests_marked_cross_site_are_refused(self):
-        version = urllib.request.urlopen(self.origin + "/velmoran.json",
-                                         timeout=5).headers["X-File-Version"]
-        for target in ("/velmoran.json", "/velmoran.json?wait=" + version, "/launcher.html"):
+    def ask(self, target, headers):
+        """A client of its own: answers the status and the time the answer took."""
+        request = urllib.request.Request(self.origin + target, headers=headers)
+        started = time.monotonic()
+        try:
+            with urllib.request.urlopen(request, timeout=5) as reply:
+                status = reply.status
+        except urllib.error.HTTPError as refused:
+            status = refused.code
+        return status, time.monotonic() - started
+
+    def test_a_client_without_the_engines_key_gets_nothing(self):
+        # Another program or account on the PC, marking its requests as the engine does.
+        version = self.pages["user"].evaluate(
+            "fetch('/velmoran.json', {cache: 'no-store'})"
+            ".then(function (r) { return r.headers.get('X-File-Version'); })")
+        files = sorted(os.path.relpath(os.path.join(folder, name), self.installation.site_dir)
+                       for folder, _, names in os.walk(self.installation.site_dir)
+                       for name in names)
+        self.assertIn("launcher.html", files)
+        # Every file of the installed site, the table file (made at the first change) and a
+        # journal day, whether there or not yet.
+        targets = sorted({"/" + name.replace(os.sep, "/") for name in files}
+                         | {"/velmoran.json", "/journal/2026-01-01.jsonl"})
+        targets += ["/velmoran.json?wait=" + version, "/missing.json"]
+        marks = {"Sec-Fetch-Site": "same-origin", "Sec-Fetch-Mode": "cors",
+                 "Sec-Fetch-Dest": "empty"}
+        for target in targets:
             with self.subTest(target=target):
-                request = urllib.request.Request(self.origin + target,
-                                                 headers={"Sec-Fetch-Site": "cross-site"})
-                started = time.monotonic()
-                with self.assertRaises(urllib.error.HTTPError) as refused:
-                    urllib.request.urlopen(request, timeout=5)
-                self.assertEqual(refused.exception.code, 403)
-                self.assertLess(time.monotonic() - started, 2)
+                status, took = self.ask(target, marks)
+                self.assertEqual(status, 403)
+                self.assertLess(took, 2)
+        # With the key the same client is answered, but still not when marked as asked by a
+        # page of another origin.
+        key = {KEY_HEADER: self.program.page_server_key()}
+        self.assertEqual(self.ask("/launcher.html", dict(marks, **key))[0], 200)
+        for target in ("/velmoran.json", "/velmoran.json?wait=" + version, "/launcher.html"):
+            with self.subTest(target=target, marked="cross-site"):
+                status, took = self.ask(target, dict(key, **{"Sec-Fetch-Site": "cross-site"}))
+                self.assertEqual(status, 403)
+                self.assertLess(took, 2)
 
     def download(self, kind, name, href=None):
         self.pages[kind].evaluate(DOWNLOAD % (json.dumps(name), json.dumps(href)))

@@ -13,7 +13,7 @@ import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
 from program_pages import BUILD_DIR, open_pages, page_server_url
-from rr_e2e import Installation
+from rr_e2e import KEY_HEADER, Installation
 
 ROUNDS = int(os.environ.get("RR_CONCURRENT_ROUNDS", "100"))
 BATCH = 25  # per console: two batches together stay within the 100 rounds kept
@@ -36,16 +36,17 @@ class Reader(threading.Thread):
     refused or reset connection, an HTTP error status, a body that does not parse) is a failure,
     and the reader keeps reading after it."""
 
-    def __init__(self, url):
+    def __init__(self, url, key):
         super().__init__(daemon=True)
-        self.url, self.reads, self.failures = url, 0, []
+        self.request = urllib.request.Request(url, headers={KEY_HEADER: key})
+        self.reads, self.failures = 0, []
         self.done = threading.Event()
 
     def run(self):
         while not self.done.is_set():
             body = b""
             try:
-                with urllib.request.urlopen(self.url, timeout=10) as reply:
+                with urllib.request.urlopen(self.request, timeout=10) as reply:
                     body = reply.read()
                 json.loads(body)
             except Exception as error:  # every kind of failed read counts
@@ -58,7 +59,7 @@ class Concurrency(unittest.TestCase):
         with Installation(BUILD_DIR) as installation, installation.start(screens=2) as program:
             launcher, (console_a, console_b, display) = open_pages(
                 program, [(0, "user"), (1, "user"), (0, "monitor")])
-            reader = Reader(page_server_url(launcher, "/velmoran.json"))
+            reader = Reader(page_server_url(launcher, "/velmoran.json"), program.page_server_key())
             reader.start()
             table_file = os.path.join(installation.site_dir, "velmoran.json")
             with ThreadPoolExecutor(2) as pool:

@@ -17,7 +17,7 @@ import unittest
 import urllib.request
 
 from program_pages import BUILD_DIR, open_pages, page_server_url
-from rr_e2e import Installation, wait_for
+from rr_e2e import KEY_HEADER, Installation, wait_for
 
 SIZE = int(os.environ.get("RR_FLOOD_SIZE", "2000"))
 WAVES = int(os.environ.get("RR_FLOOD_WAVES", "1"))
@@ -82,6 +82,7 @@ class Flood(unittest.TestCase):
             launcher, (console, display) = open_pages(program, [(0, "user"), (0, "monitor")])
             table_url = page_server_url(launcher, "/velmoran.json")
             port = int(table_url.split(":")[2].split("/")[0])
+            key = program.page_server_key()
             pid = program.process.pid
             threads_before = threads_of(pid)
             memory_before = resident_kib(pid)
@@ -89,10 +90,11 @@ class Flood(unittest.TestCase):
             most_threads, most_memory, page_times, fetch_times = 0, 0, [], []
 
             for wave in range(WAVES):
-                with urllib.request.urlopen(table_url, timeout=10) as reply:
+                with urllib.request.urlopen(urllib.request.Request(
+                        table_url, headers={KEY_HEADER: key}), timeout=10) as reply:
                     version = reply.headers["X-File-Version"]
                 held = (f"GET /velmoran.json?wait={version} HTTP/1.1\r\n"
-                        f"Host: 127.0.0.1:{port}\r\n\r\n").encode()
+                        f"Host: 127.0.0.1:{port}\r\n{KEY_HEADER}: {key}\r\n\r\n").encode()
                 sockets = []
                 workers = (open_flood(port, held, SIZE, sockets)
                            + open_flood(port, b"", SIZE, sockets))
@@ -102,8 +104,9 @@ class Flood(unittest.TestCase):
                 # Pages load while the flood's connections are open: a file fetched, the
                 # display reloaded.
                 started = time.monotonic()
-                with urllib.request.urlopen(page_server_url(launcher, "/user.html"),
-                                            timeout=10) as reply:
+                with urllib.request.urlopen(urllib.request.Request(
+                        page_server_url(launcher, "/user.html"), headers={KEY_HEADER: key}),
+                        timeout=10) as reply:
                     self.assertEqual(reply.status, 200)
                 fetch_times.append(time.monotonic() - started)
                 display.evaluate("location.reload()", await_promise=False)
