@@ -8,11 +8,13 @@ const CSV_COLUMNS = Object.freeze([
 ]);
 
 // The entries of a day file in file order. A line that is not a whole JSON object (the last
-// one, cut by a crash) is skipped, and so is a second line with a sequence number already read.
+// one, cut by a crash) is skipped, and so is a line repeated byte for byte (written again after a
+// failed flush). Lines that differ are all kept, even under one sequence number.
 function parseJournal(text) {
   const entries = [];
   const seen = new Set();
   for (const line of String(text ?? '').split('\n')) {
+    if (seen.has(line)) continue;
     let entry;
     try {
       entry = JSON.parse(line);
@@ -20,8 +22,7 @@ function parseJournal(text) {
       continue;
     }
     if (!entry || typeof entry !== 'object' || Array.isArray(entry)) continue;
-    if (seen.has(entry.seq)) continue;
-    seen.add(entry.seq);
+    seen.add(line);
     entries.push(entry);
   }
   return entries;
@@ -29,19 +30,18 @@ function parseJournal(text) {
 
 const roundKey = (record) => `${record?.timestamp}|${record?.number}|${record?.token}`;
 
-// For each recorded round that a later entry removed: 'delete' or 'clear', by sequence number.
+// For each recorded round that a later entry (in file order) removed: 'delete' or 'clear', by
+// the round's entry.
 function removals(entries) {
-  const removedBy = new Map();
-  for (const entry of entries) {
-    if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
-      for (const record of entry.removed) removedBy.set(roundKey(record), { how: entry.change, seq: entry.seq });
-    }
-  }
   const marks = new Map();
-  for (const entry of entries) {
-    if (entry.change !== 'round') continue;
-    const removal = removedBy.get(roundKey(entry));
-    if (removal && removal.seq > entry.seq) marks.set(entry.seq, removal.how);
+  // From the end: the nearest removal after a round is the one that removed it.
+  const removedBy = new Map();
+  for (const entry of [...entries].reverse()) {
+    if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
+      for (const record of entry.removed) removedBy.set(roundKey(record), entry.change);
+    } else if (entry.change === 'round' && removedBy.has(roundKey(entry))) {
+      marks.set(entry, removedBy.get(roundKey(entry)));
+    }
   }
   return marks;
 }

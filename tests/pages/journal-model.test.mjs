@@ -8,16 +8,20 @@ import { RED_NUMBERS } from '../../site/js/wheel.mjs';
 const round = (seq, number, token, timestamp) =>
   ({ seq, time: '2024-05-01T10:00:00.000+03:30', screen: 1, change: 'round', number, token, timestamp });
 
-test('a day file reads line by line; cut, foreign and repeated lines are skipped', () => {
+test('a day file reads line by line; cut, foreign and byte for byte repeated lines are skipped', () => {
+  const first = JSON.stringify(round(1, 5, '10', 100));
   const text = [
-    JSON.stringify(round(1, 5, '10', 100)),
+    first,
     '',
     '[1,2]',
-    JSON.stringify(round(1, 5, '10', 100)), // written twice after a failed flush
+    first, // written twice after a failed flush
     JSON.stringify(round(2, 0, '20', 101)),
+    // Another entry under a number already given (a start at the end of the one before it).
+    JSON.stringify(round(2, 7, '30', 102)),
+    `${first} `,
     '{"seq":3,"time":"2024-05-01T1',
   ].join('\n');
-  assert.deepEqual(parseJournal(text).map((e) => e.seq), [1, 2]);
+  assert.deepEqual(parseJournal(text).map((e) => [e.seq, e.number]), [[1, 5], [2, 0], [2, 7], [1, 5]]);
   assert.deepEqual(parseJournal(null), []);
 });
 
@@ -33,7 +37,12 @@ test('totals count rounds by colour, deletions and clears; removed rounds are ma
     round(8, 40, 'x', 103), // not a wheel number: a round of no colour
   ];
   assert.deepEqual(dayTotals(entries, RED_NUMBERS), { rounds: 5, red: 2, black: 1, zero: 1, deletions: 1, clears: 1 });
-  assert.deepEqual([...removals(entries)], [[1, 'delete'], [2, 'clear'], [3, 'clear']]);
+  assert.deepEqual([...removals(entries)].map(([entry, how]) => [entry.seq, how]).reverse(),
+    [[1, 'delete'], [2, 'clear'], [3, 'clear']]);
+  // Marks belong to entries, not to sequence numbers another entry may carry too.
+  const reused = [round(9, 5, '10', 100), round(9, 6, '10', 101),
+    { seq: 10, change: 'delete', removed: [{ number: 6, token: '10', timestamp: 101 }] }];
+  assert.deepEqual([...removals(reused)], [[reused[1], 'delete']]);
   assert.deepEqual(entries.filter((e) => concernsNumber(e, 5)).map((e) => e.seq), [1, 4, 6]);
   assert.deepEqual(entries.filter((e) => concernsNumber(e, 0)).map((e) => e.seq), [2, 5]);
 });
