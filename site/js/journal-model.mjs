@@ -8,11 +8,13 @@ const CSV_COLUMNS = Object.freeze([
 ]);
 
 // The entries of a day file in file order. A line that is not a whole JSON object (the last
-// one, cut by a crash) is skipped, and so is a second line with a sequence number already read.
+// one, cut by a crash) is skipped, and so is a line repeated byte for byte (written again after a
+// failed flush). Lines that differ are all kept, even under one sequence number.
 function parseJournal(text) {
   const entries = [];
   const seen = new Set();
   for (const line of String(text ?? '').split('\n')) {
+    if (seen.has(line)) continue;
     let entry;
     try {
       entry = JSON.parse(line);
@@ -20,8 +22,7 @@ function parseJournal(text) {
       continue;
     }
     if (!entry || typeof entry !== 'object' || Array.isArray(entry)) continue;
-    if (seen.has(entry.seq)) continue;
-    seen.add(entry.seq);
+    seen.add(line);
     entries.push(entry);
   }
   return entries;
@@ -29,19 +30,18 @@ function parseJournal(text) {
 
 const roundKey = (record) => `${record?.timestamp}|${record?.number}|${record?.token}`;
 
-// For each recorded round that a later entry removed: 'delete' or 'clear', by sequence number.
+// For each recorded round that a later entry (in file order) removed: 'delete' or 'clear', by
+// the round's entry.
 function removals(entries) {
-  const removedBy = new Map();
-  for (const entry of entries) {
-    if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
-      for (const record of entry.removed) removedBy.set(roundKey(record), { how: entry.change, seq: entry.seq });
-    }
-  }
   const marks = new Map();
-  for (const entry of entries) {
-    if (entry.change !== 'round') continue;
-    const removal = removedBy.get(roundKey(entry));
-    if (removal && removal.seq > entry.seq) marks.set(entry.seq, removal.how);
+  // From the end: the nearest removal after a round is the one that removed it.
+  const removedBy = new Map();
+  for (const entry of [...entries].reverse()) {
+    if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
+      for (const record of entry.removed) removedBy.set(roundKey(record), entry.change);
+    } else if (entry.change === 'round' && removedBy.has(roundKey(entry))) {
+      marks.set(entry, removedBy.get(roundKey(entry)));
+    }
   }
   return marks;
 }
@@ -76,20 +76,29 @@ function concernsNumber(entry, number) {
   return Array.isArray(entry.removed) && entry.removed.some((record) => record?.number === number);
 }
 
-// A spreadsheet takes a cell that begins with one of these for a formula.
-const FORMULA_START = /^[=+\-@\t\r]/;
+// A spreadsheet takes a cell that begins with one of these for a formula: `=`, `+`, `-`, `@`, a
+// tab or a carriage return, or a full-width `＝＋－＠`. The apostrophe is among them, so that an
+// apostrophe put before a start can be taken off again without doubt.
+const FORMULA_START = /^[=+\-@\t\r＝＋－＠']/;
+// Where a spreadsheet splitting on `;` starts a cell inside a field: after a `;`, and after a line
+// break (a quoted field that does not start such a cell is not read as quoted, so its line
+// breaks end the row). There a quote, too, would start a quoted cell that could end in a formula.
+const SEGMENT_START = /([;\r\n])(?=[=+\-@\t\r＝＋－＠'"])/g;
 
 function csvField(value) {
   if (value === undefined || value === null) return '';
   let text = typeof value === 'string' ? value : JSON.stringify(value);
   if (typeof value === 'string' && FORMULA_START.test(text)) text = `'${text}`;
+  text = text.replace(SEGMENT_START, "$1'");
   return /[",\r\n]|^\s|\s$/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 
 // A spreadsheet's CSV of `entries`: UTF-8 with a byte-order mark, a header row, one row per
-// entry, lines ended by CR LF. Texts stay as they are, except that one beginning with `=`, `+`,
-// `-`, `@`, a tab or a carriage return gets a leading apostrophe, so that opening the file never
-// runs it as a formula; other values (numbers among them) are written as JSON.
+// entry, lines ended by CR LF, fields split by `,` and quoted where needed. Texts stay as they
+// are, except that an apostrophe goes before every place where a spreadsheet could start a cell
+// that it runs as a formula, whether it splits on `,` or on `;`: before a text that begins with a
+// formula start (FORMULA_START), and after a `;` or a line break in any field that a formula
+// start or a quote follows. Other values (numbers among them) are written as JSON.
 function toCsv(entries) {
   const rows = [CSV_COLUMNS.join(',')];
   for (const entry of entries) rows.push(CSV_COLUMNS.map((column) => csvField(entry[column])).join(','));

@@ -153,7 +153,7 @@ function draw() {
     .reverse();
   const marks = removals(view.entries);
   totalsDraw(view.entries);
-  $('journal-entries').replaceChildren(...shown.map((entry) => entryRow(entry, marks.get(entry.seq))));
+  $('journal-entries').replaceChildren(...shown.map((entry) => entryRow(entry, marks.get(entry))));
   $('journal-empty').hidden = shown.length > 0;
 }
 

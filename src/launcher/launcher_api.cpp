@@ -182,6 +182,7 @@ void LauncherApi::shut_down(std::optional<WindowId> launcher,
     ignoring_failure([&] { shutdown_.stop_page_server(); });
     // The process ends without clean-up: journal entries still waiting are kept now.
     site_.journal().close();
+    ignoring_failure([&] { shutdown_.release_instance(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (launcher) ignoring_failure([&] { web_view_.destroy_window(*launcher); });
     shutdown_.force_exit();

@@ -20,7 +20,10 @@ namespace rr {
 // What the shutdown needs from the process around the launcher.
 struct ShutdownSteps {
     std::function<void()> stop_page_server;  // stops the serve loop and waits for it
-    std::function<void()> force_exit;        // ends the process a moment later
+    // Gives up the site to a later start: after the journal's last write, so that a start in
+    // that moment never hands out a sequence number this program is still writing.
+    std::function<void()> release_instance;
+    std::function<void()> force_exit;  // ends the process a moment later
 };
 
 // The launcher page's host object: opens and closes the page windows, one per page kind and

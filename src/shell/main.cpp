@@ -74,13 +74,10 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     const rr::SiteChanges site_changes(
         paths.site_dir, site.listeners(),
         [&web_view](const std::vector<std::string>& files) { web_view.tell_site_changed(files); });
-    rr::LauncherWindow launcher =
-        rr::create_launcher_window(web_view, origin + "/launcher.html", site,
-                                   rr::ShutdownSteps{[page_server = server.server, &instance] {
-                                                         page_server->stop();
-                                                         instance->release();
-                                                     },
-                                                     rr::force_exit_process});
+    rr::LauncherWindow launcher = rr::create_launcher_window(
+        web_view, origin + "/launcher.html", site,
+        rr::ShutdownSteps{[page_server = server.server] { page_server->stop(); },
+                          [&instance] { instance->release(); }, rr::force_exit_process});
     instance->listen([&web_view, &launcher] { rr::show_launcher_window(web_view, launcher); });
     web_view.run(icon_if_file(paths.icon_file));
 

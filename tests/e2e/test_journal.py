@@ -7,6 +7,7 @@ import csv
 import glob
 import json
 import os
+import re
 import shutil
 import tempfile
 import time
@@ -19,10 +20,21 @@ BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
 NUMBER_COLUMNS = ("seq", "screen", "number", "timestamp", "level")
 
 
+# Where the export puts an apostrophe: before a text's first character, and after a ';' or a line
+# break, when a spreadsheet could start a formula (or a quoted cell) there.
+FIELD_APOSTROPHE = re.compile("^'(?=[=+\\-@\t\r＝＋－＠'])")
+SEGMENT_APOSTROPHE = re.compile("([;\r\n])'(?=[=+\\-@\t\r＝＋－＠'\"])")
+
+
+def without_apostrophes(text):
+    """A field's text without the apostrophes the export put in."""
+    return SEGMENT_APOSTROPHE.sub(r"\1", FIELD_APOSTROPHE.sub("", text))
+
+
 def entry_from_row(row):
     """A CSV row as the journal entry it was written from: empty cells are absent members,
-    numbers and the removed rounds are read back from their text, and a text loses the
-    apostrophe put before a start a spreadsheet would take for a formula."""
+    numbers and the removed rounds are read back from their text, and every field loses the
+    apostrophes put where a spreadsheet would start a formula."""
     entry = {}
     for column, value in row.items():
         if value == "":
@@ -30,11 +42,9 @@ def entry_from_row(row):
         if column in NUMBER_COLUMNS:
             entry[column] = int(value)
         elif column == "removed":
-            entry[column] = json.loads(value)
-        elif value[:1] == "'" and value[1:2] in ("=", "+", "-", "@", "\t", "\r"):
-            entry[column] = value[1:]
+            entry[column] = json.loads(without_apostrophes(value))
         else:
-            entry[column] = value
+            entry[column] = without_apostrophes(value)
     return entry
 
 

@@ -42,6 +42,12 @@ class LauncherApiTest : public testing::Test {
                                       if (fail_stop_) throw std::runtime_error("stop failed");
                                   },
                                   [this] {
+                                      web_view_.note("release");
+                                      pending_at_release_ = std::filesystem::exists(
+                                          site_.journal().folder().parent_path() /
+                                          "journal-pending.jsonl");
+                                  },
+                                  [this] {
                                       web_view_.note("exit");
                                       exited_.set_value();
                                   }});
@@ -73,6 +79,7 @@ class LauncherApiTest : public testing::Test {
     WindowId launcher_ = 0;
     WindowId launcher_ref_ = 0;
     bool fail_stop_ = false;
+    bool pending_at_release_ = false;
     std::promise<void> exited_;
     std::unique_ptr<rr::LauncherApi> api_;
 };
@@ -251,7 +258,7 @@ TEST_F(LauncherApiTest, CloseLauncherShutsDownInOrderOnce) {
     wait_for_exit();
     EXPECT_EQ(web_view_.log,
               (std::vector<std::string>{"destroy " + std::to_string(pages[0]),
-                                        "destroy " + std::to_string(pages[1]), "stop",
+                                        "destroy " + std::to_string(pages[1]), "stop", "release",
                                         "destroy " + std::to_string(launcher_), "exit"}));
     EXPECT_TRUE(web_view_.open_windows().empty());
 }
@@ -270,7 +277,20 @@ TEST_F(LauncherApiTest, CloseLauncherWithNoPageWindowStillStopsAndExits) {
     api().close_launcher();
     wait_for_exit();
     EXPECT_EQ(web_view_.log,
-              (std::vector<std::string>{"stop", "destroy " + std::to_string(launcher_), "exit"}));
+              (std::vector<std::string>{"stop", "release", "destroy " + std::to_string(launcher_),
+                                        "exit"}));
+}
+
+// A later start may take the site only once the journal's last write is done: the entries still
+// waiting are in the pending file when the lock is given up.
+TEST_F(LauncherApiTest, CloseLauncherReleasesTheSiteAfterTheJournalsLastWrite) {
+    // A file where the journal folder belongs: the entry waits in memory.
+    std::ofstream(site_.journal().folder()) << "in the way";
+    site_.journal().record({{"change", "level"}, {"level", 1}}, 0);
+    api().close_launcher();
+    wait_for_exit();
+    EXPECT_TRUE(pending_at_release_);
+    EXPECT_EQ(std::count(web_view_.log.begin(), web_view_.log.end(), "release"), 1);
 }
 
 }  // namespace
