@@ -42,7 +42,8 @@ void ignoring_failure(Step step) {
 }  // namespace
 
 LauncherApi::LauncherApi(WebView& web_view, Site& site, WindowRef window_ref,
-                         ShutdownSteps shutdown, std::vector<AppDef> app_defs)
+                         ShutdownSteps shutdown, KeepAwake& keep_awake,
+                         std::vector<AppDef> app_defs)
     : web_view_(web_view),
       site_(site),
       _window_ref(std::move(window_ref)),
@@ -65,7 +66,8 @@ LauncherApi::LauncherApi(WebView& web_view, Site& site, WindowRef window_ref,
                close_launcher();
                return json();
            }},
-      }) {}
+      }),
+      keep_awake_(keep_awake) {}
 
 LauncherApi::~LauncherApi() {
     if (shutdown_worker_.joinable()) shutdown_worker_.join();
@@ -98,6 +100,7 @@ std::string LauncherApi::toggle_window(const std::string& file, long long screen
     }
     if (open_window) {
         ignoring_failure([&] { web_view_.destroy_window(*open_window); });
+        follow_open_windows();
         return "closed";
     }
 
@@ -131,6 +134,7 @@ std::string LauncherApi::toggle_window(const std::string& file, long long screen
         MutexLock lock(registry_mutex_);
         _child_windows.push_back({key, window});
     }
+    follow_open_windows();
     ignoring_failure([&] {
         web_view_.on_closed(window, [this, key, file, screen_index, window] {
             on_page_closed(key, file, screen_index, window);
@@ -151,11 +155,28 @@ void LauncherApi::on_page_closed(const std::string& key, const std::string& file
             _child_windows.erase(found);
         }
     }
+    follow_open_windows();
     const auto launcher = _window_ref();
     if (!launcher) return;
     const std::string script = "window.__resetButton && window.__resetButton('" + file + "', " +
                                std::to_string(screen_index) + ");";
     ignoring_failure([&] { web_view_.run_script(*launcher, script); });
+}
+
+void LauncherApi::follow_open_windows() {
+    MutexLock awake_lock(awake_mutex_);
+    bool any_open = false;
+    {
+        MutexLock lock(registry_mutex_);
+        any_open = !_child_windows.empty();
+    }
+    if (any_open == awake_held_) return;
+    awake_held_ = any_open;
+    if (any_open) {
+        keep_awake_.hold();
+    } else {
+        keep_awake_.release();
+    }
 }
 
 void LauncherApi::close_launcher() {

@@ -9,6 +9,7 @@
 
 #include "base/mutex.h"
 #include "launcher/app_defs.h"
+#include "launcher/keep_awake.h"
 #include "page_calls/host_object.h"
 #include "page_calls/operation_table.h"
 #include "site_state/site.h"
@@ -27,15 +28,15 @@ struct ShutdownSteps {
 };
 
 // The launcher page's host object: opens and closes the page windows, one per page kind and
-// screen, keeps the registry of the open ones, darkens a key when its window closes, and runs the
-// orderly shutdown.
+// screen, keeps the registry of the open ones, darkens a key when its window closes, keeps the PC
+// and its screens awake while any page window is open, and runs the orderly shutdown.
 class LauncherApi {
   public:
     // Answers the launcher window once it exists.
     using WindowRef = std::function<std::optional<WindowId>()>;
 
     LauncherApi(WebView& web_view, Site& site, WindowRef window_ref, ShutdownSteps shutdown,
-                std::vector<AppDef> app_defs = APP_DEFS);
+                KeepAwake& keep_awake, std::vector<AppDef> app_defs = APP_DEFS);
     ~LauncherApi();
     LauncherApi(const LauncherApi&) = delete;
     LauncherApi& operator=(const LauncherApi&) = delete;
@@ -58,6 +59,8 @@ class LauncherApi {
 
     void on_page_closed(const std::string& key, const std::string& file, long long screen_index,
                         WindowId window) EXCLUDES(registry_mutex_);
+    // Holds the PC awake while the registry holds a window, and releases it once it holds none.
+    void follow_open_windows() EXCLUDES(awake_mutex_, registry_mutex_);
     void shut_down(std::optional<WindowId> launcher, std::vector<ChildWindow> page_windows)
         EXCLUDES(registry_mutex_);
 
@@ -71,6 +74,12 @@ class LauncherApi {
     Mutex registry_mutex_;
     std::vector<ChildWindow> _child_windows GUARDED_BY(registry_mutex_);  // in registration order
     std::atomic<bool> _shutting_down{false};
+
+    KeepAwake& keep_awake_;
+    // Held around a look at the registry and the hold or release that follows, so that the last
+    // one made follows the registry's last change; taken before the registry lock.
+    Mutex awake_mutex_;
+    bool awake_held_ GUARDED_BY(awake_mutex_) = false;
     std::thread shutdown_worker_;
 };
 

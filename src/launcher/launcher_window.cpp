@@ -3,7 +3,7 @@
 namespace rr {
 
 LauncherWindow create_launcher_window(WebView& web_view, const std::string& url, Site& site,
-                                      ShutdownSteps shutdown) {
+                                      ShutdownSteps shutdown, KeepAwake& keep_awake) {
     // Never emptied: the API object keeps answering the window after it closed, until a new one
     // takes its place.
     LauncherWindow launcher;
@@ -15,7 +15,7 @@ LauncherWindow create_launcher_window(WebView& web_view, const std::string& url,
             if (window == 0) return std::nullopt;
             return window;
         },
-        std::move(shutdown));
+        std::move(shutdown), keep_awake);
 
     WindowOptions& options = launcher.options;
     options.title = "Roulette Remote";

@@ -23,8 +23,9 @@ struct LauncherWindow {
 
 // Creates the launcher's API object, then the launcher window on `url` with that object as its
 // host object. The API object finds the window through the holder, filled once it exists.
+// `keep_awake` outlives the API object.
 LauncherWindow create_launcher_window(WebView& web_view, const std::string& url, Site& site,
-                                      ShutdownSteps shutdown);
+                                      ShutdownSteps shutdown, KeepAwake& keep_awake);
 
 // Brings the launcher window to the front. One closed through its frame (page windows keep the
 // program running without it) is made again as it was, with the same API object, so its keys

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/single_instance.h"
+#include "launcher/keep_awake.h"
 #include "launcher/launcher_html.h"
 #include "launcher/launcher_window.h"
 #include "page_server/page_server.h"
@@ -74,10 +75,12 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     const rr::SiteChanges site_changes(
         paths.site_dir, site.listeners(),
         [&web_view](const std::vector<std::string>& files) { web_view.tell_site_changed(files); });
+    const std::unique_ptr<rr::KeepAwake> keep_awake = rr::make_system_keep_awake();
     rr::LauncherWindow launcher = rr::create_launcher_window(
         web_view, origin + "/launcher.html", site,
         rr::ShutdownSteps{[page_server = server.server] { page_server->stop(); },
-                          [&instance] { instance->release(); }, rr::force_exit_process});
+                          [&instance] { instance->release(); }, rr::force_exit_process},
+        *keep_awake);
     instance->listen([&web_view, &launcher] { rr::show_launcher_window(web_view, launcher); });
     web_view.run(icon_if_file(paths.icon_file));
 

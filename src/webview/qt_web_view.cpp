@@ -13,8 +13,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <algorithm>
-#include <chrono>
 #include <exception>
 #include <map>
 #include <memory>
@@ -26,6 +24,7 @@
 #include "webview/bridge_script.h"
 #include "webview/download_saver.h"
 #include "webview/host_bridge.h"
+#include "webview/page_recovery.h"
 #include "webview/page_window.h"
 #include "webview/request_key_interceptor.h"
 #include "webview/site_changes.h"
@@ -33,22 +32,6 @@
 namespace rr {
 
 namespace {
-
-constexpr std::chrono::milliseconds kPauseAfterRendererEnded(1000);
-
-// A page starts through js/page-start.mjs, which loads the page again when one of the page's
-// own modules or tables could not be had. Should page-start.mjs itself not arrive (the engine
-// gives up a request whose connection a busy page server closed), nothing on the page would
-// ever try again: the window does. Answers true when the page started, or is not one that
-// starts this way.
-constexpr char kPageStartedCheck[] =
-    "!document.querySelector('script[data-page-module]') || "
-    "document.documentElement.hasAttribute('data-page-started')";
-
-// The pause before such a page is loaded again; it doubles with each failure in a row, as
-// page-start.mjs's own does.
-constexpr std::chrono::milliseconds kFirstPauseAfterNoStart(1000);
-constexpr std::chrono::milliseconds kLongestPauseAfterNoStart(30000);
 
 // Runs `work` on the GUI thread and hands back its answer or its exception.
 template <typename Work>
@@ -209,44 +192,24 @@ struct QtWebView::Impl {
 
     // Gives `view` a new page for `url`, with its scripts and host object. The pages share one
     // renderer process; should it end (a crash, the system killing it), every window would stay
-    // blank. After a pause, which keeps a renderer that ends at once from being started in a
-    // tight loop, each window gets a new page that loads again: a page kept across the new
+    // blank. After the window's pause, which grows while the renderer keeps ending before its
+    // pages start, each window gets a new page that loads again: a page kept across the new
     // renderer does not always get its scripts back, and without them it has no host.
-    void give_page(PageWindow& view, const QUrl& url, const WindowOptions& options) {
+    void give_page(PageWindow& view, const QUrl& url, const WindowOptions& options,
+                   const std::shared_ptr<RetryPause>& pause) {
         auto* page = new OriginBoundPage(url, options.saves_csv, &view);
         QObject::connect(page, &QWebEnginePage::windowCloseRequested, &view, &QWidget::close);
         flag_site_change_events(*page);
         if (options.host) attach_host(*page, *options.host);
         QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &view, [=, this, &view] {
-            QTimer::singleShot(kPauseAfterRendererEnded, page, [=, this, &view] {
-                give_page(view, url, options);
+            QTimer::singleShot(pause->next(), page, [=, this, &view] {
+                give_page(view, url, options, pause);
                 view.setUrl(url);
                 page->deleteLater();
             });
         });
-        reload_when_not_started(*page);
+        new PageRecovery(*page, url, pause);
         view.setPage(page);
-    }
-
-    // Once a document has loaded, its module scripts have run: a page whose start script did
-    // not is loaded again after a pause.
-    static void reload_when_not_started(QWebEnginePage& page) {
-        auto pause = std::make_shared<std::chrono::milliseconds>(kFirstPauseAfterNoStart);
-        QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [&page, pause](bool loaded) {
-            if (!loaded) return;
-            page.runJavaScript(
-                QString::fromLatin1(kPageStartedCheck), [&page, pause](const QVariant& started) {
-                    // No answer at all: the page is going (its window closed, a new renderer).
-                    if (!started.isValid()) return;
-                    if (started.toBool()) {
-                        *pause = kFirstPauseAfterNoStart;
-                        return;
-                    }
-                    QTimer::singleShot(*pause, &page,
-                                       [&page] { page.triggerAction(QWebEnginePage::Reload); });
-                    *pause = std::min(*pause * 2, kLongestPauseAfterNoStart);
-                });
-        });
     }
 
     WindowId create(const WindowOptions& options) {
@@ -257,7 +220,7 @@ struct QtWebView::Impl {
         }
         const QUrl url = url_for(options.location, site);
         auto* view = new PageWindow([this, id] { closed(id); });
-        give_page(*view, url, options);
+        give_page(*view, url, options, std::make_shared<RetryPause>());
 
         Qt::WindowFlags flags = Qt::Window;
         if (!options.frame) flags |= Qt::FramelessWindowHint;

@@ -70,7 +70,8 @@ class WebView {
     // Creates and shows a window (shown once the event loop runs). Throws on failure. Should the
     // renderer of its page end (a crash, the system ending it), the window loads its page again
     // after a pause, with its host object and scripts, instead of staying blank; so it does when
-    // a page's start script (js/page-start.mjs) did not arrive.
+    // its document failed to load or did not finish loading, or a page's start script
+    // (js/page-start.mjs) did not arrive. The pause grows while such failures follow each other.
     virtual WindowId create_window(const WindowOptions& options) = 0;
 
     // Closes a window; its closed notifications run.

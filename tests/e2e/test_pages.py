@@ -251,8 +251,8 @@ PERSIAN_LINE = {"lang": "fa", "dir": "rtl",
 
 class StartFailure(unittest.TestCase):
     """A page whose tables cannot be read says so on its screen, in its own language first,
-    until the tables are there again; then it starts by itself. A page whose start script never
-    came is loaded again by its window until it does."""
+    until the tables are there again; then it starts by itself. A page whose start script or
+    whose document itself never came is loaded again by its window until it does."""
 
     def start_without(self, names):
         """Starts the program with the display's table file there from the start (as after a
@@ -301,6 +301,24 @@ class StartFailure(unittest.TestCase):
 
         installation.write_site_file("js/page-start.mjs", scripts["js/page-start.mjs"])
         wait_for(lambda: text_of(display, "#table-name") == "Salon A", what="the display to start")
+
+    def test_a_page_whose_document_failed_to_load_is_loaded_again_by_its_window(self):
+        installation, program, launcher, _ = self.start_without(())
+        launcher.click(KEY % "monitor")
+        display = program.page("/monitor.html")
+        wait_for(lambda: text_of(display, "#table-name") == "Salon A", what="the display to start")
+
+        # The display reloads while its file is gone for 2 s: the page server answers 404.
+        with open(os.path.join(installation.site_dir, "monitor.html"), encoding="utf-8") as file:
+            page = file.read()
+        installation.write_site_file("monitor.html", None)
+        display.evaluate("location.reload()")
+        wait_for(lambda: text_of(display, "#table-name") is None, what="the failed load")
+        time.sleep(2)
+        self.assertIsNone(text_of(display, "#table-name"))
+        installation.write_site_file("monitor.html", page)
+        wait_for(lambda: text_of(display, "#table-name") == "Salon A",
+                 what="the display to come back")
 
 
 if __name__ == "__main__":

@@ -1,12 +1,14 @@
-"""The real windows on an X display (run under xvfb-run): titles, places and sizes, and the
-remote closed through its frame."""
+"""The real windows on an X display (run under xvfb-run): titles, places and sizes, the remote
+closed through its frame, and the screen saver held off while a page window is open."""
 
 import os
 import re
 import subprocess
+import time
 import unittest
 
 from Xlib import X, display, protocol
+from Xlib.ext import screensaver
 
 from rr_e2e import Installation, wait_for
 from test_launcher import BUILD_DIR, KEY, PAGES
@@ -56,6 +58,30 @@ def stays_on_top(title):
         return state is not None and x.intern_atom("_NET_WM_STATE_ABOVE") in state.value
     finally:
         x.close()
+
+
+class ScreenSaver:
+    """The X screen saver, through a connection of the test's own, held for the whole test: the
+    server of xvfb-run starts afresh, with its default settings, whenever its last client leaves."""
+
+    def __init__(self):
+        self._x = display.Display()
+
+    def close(self):
+        self._x.close()
+
+    def after_idle(self, seconds):
+        """Sets the screen saver to come on after `seconds` without input."""
+        self._x.set_screen_saver(seconds, seconds, X.DefaultBlanking, X.DefaultExposures)
+        self._x.sync()
+
+    def reset(self):
+        """Turns the screen saver off and starts its idle time anew, as input would."""
+        self._x.force_screen_saver(X.ScreenSaverReset)
+        self._x.sync()
+
+    def on(self):
+        return self._x.screen().root.screensaver_query_info().state == screensaver.StateOn
 
 
 def lit_lamp(launcher):
@@ -111,6 +137,27 @@ class X11Windows(unittest.TestCase):
                 self.assertIsNone(program.process.poll())
                 self.assertNotIn("closed", program.stdout)
 
+    def test_the_screen_saver_is_held_off_while_a_page_window_is_open(self):
+        saver = ScreenSaver()
+        self.addCleanup(saver.close)
+        saver.after_idle(1)
+        with Installation(BUILD_DIR, PAGES) as installation:
+            with installation.start(x_display=True) as program:
+                launcher = program.page("/launcher.html")
+                lit_lamp(launcher)
+                # With the remote alone, the screen saver comes on after its second.
+                saver.reset()
+                wait_for(saver.on, what="the screen saver with no page window open")
+
+                saver.reset()
+                launcher.click(KEY % (0, "monitor"))
+                program.page("/monitor.html")
+                time.sleep(3)
+                self.assertFalse(saver.on(), "the screen saver came on over the display")
+
+                launcher.click(KEY % (0, "monitor"))
+                wait_for(lambda: "Monitor" not in windows(), what="the display's window to close")
+                wait_for(saver.on, what="the screen saver once the last page closed")
 
 if __name__ == "__main__":
     unittest.main()

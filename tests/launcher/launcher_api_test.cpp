@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 
+#include "fake_keep_awake.h"
 #include "fake_web_view.h"
 #include "temp_dir.h"
 
@@ -50,7 +51,8 @@ class LauncherApiTest : public testing::Test {
                                   [this] {
                                       web_view_.note("exit");
                                       exited_.set_value();
-                                  }});
+                                  }},
+                keep_awake_);
         }
         return *api_;
     }
@@ -76,6 +78,7 @@ class LauncherApiTest : public testing::Test {
     rr::AppPaths paths_;
     rr::Site site_{paths_};
     FakeWebView web_view_;
+    FakeKeepAwake keep_awake_;
     WindowId launcher_ = 0;
     WindowId launcher_ref_ = 0;
     bool fail_stop_ = false;
@@ -124,14 +127,38 @@ TEST_F(LauncherApiTest, AnswersUnavailableAndRegistersNothing) {
         view.screen_count = c.screen_count;
         c.arrange(paths, view);
         rr::Site site(paths);
+        FakeKeepAwake keep_awake;
         rr::LauncherApi launcher(
-            view, site, [] { return std::nullopt; }, rr::ShutdownSteps{});
+            view, site, [] { return std::nullopt; }, rr::ShutdownSteps{}, keep_awake);
         EXPECT_EQ(launcher.toggle_window(c.file, c.screen), "unavailable");
         view.fail_create = false;
         view.fail_screens = false;
         // Nothing was registered: the same key does not answer "closed" now.
         EXPECT_NE(launcher.toggle_window(c.file, c.screen), "closed");
     }
+}
+
+TEST_F(LauncherApiTest, KeepsThePcAwakeWhileAnyPageWindowIsOpen) {
+    const std::vector<std::string> held = {"hold"};
+    const std::vector<std::string> released = {"hold", "release"};
+    web_view_.fail_create = true;
+    ASSERT_EQ(api().toggle_window("user", 0), "unavailable");
+    EXPECT_TRUE(keep_awake_.calls.empty());
+    web_view_.fail_create = false;
+
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    EXPECT_EQ(keep_awake_.calls, held);
+    ASSERT_EQ(api().toggle_window("monitor", 1), "opened");
+    const auto pages = open_pages();
+    web_view_.close_by_hand(pages.at(0));
+    EXPECT_EQ(keep_awake_.calls, held) << "one page window is still open";
+    ASSERT_EQ(api().toggle_window("monitor", 1), "closed");
+    EXPECT_EQ(keep_awake_.calls, released);
+
+    // The next window holds it again; one closed by its own page releases it.
+    ASSERT_EQ(api().toggle_window("edittranslate", 1), "opened");
+    web_view_.close_by_hand(open_pages().at(0));
+    EXPECT_EQ(keep_awake_.calls, (std::vector<std::string>{"hold", "release", "hold", "release"}));
 }
 
 TEST_F(LauncherApiTest, OpensFullScreenPageWindowOnChosenScreen) {

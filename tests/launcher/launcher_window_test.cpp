@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "fake_keep_awake.h"
 #include "fake_web_view.h"
 #include "temp_dir.h"
 
@@ -20,8 +21,9 @@ class LauncherWindowTest : public testing::Test {
     rr::AppPaths paths_;
     rr::Site site_{paths_};
     FakeWebView web_view_;
+    FakeKeepAwake keep_awake_;
     rr::LauncherWindow launcher_ = rr::create_launcher_window(
-        web_view_, "http://127.0.0.1:5000/launcher.html", site_, rr::ShutdownSteps{});
+        web_view_, "http://127.0.0.1:5000/launcher.html", site_, rr::ShutdownSteps{}, keep_awake_);
 };
 
 TEST_F(LauncherWindowTest, AnOpenRemoteIsOnlyBroughtToTheFront) {
