@@ -105,9 +105,13 @@ function toCsv(entries) {
   return `\uFEFF${rows.join('\r\n')}\r\n`;
 }
 
-// The entries of `days` for an export, in their order; `readDay(day)` answers the day file's
-// text, or null when it cannot be read. A day that cannot be read fails the whole export (the
-// Error names it): a file without that day would look complete.
+// Where an entry stands in the order of writing: its sequence number (one without stays last).
+const writingOrder = (entry) => (Number.isInteger(entry.seq) ? entry.seq : Number.MAX_SAFE_INTEGER);
+
+// The entries of `days` for an export, in the order they were written (by sequence number: a
+// clock set back over midnight puts later entries into the day before); `readDay(day)` answers
+// the day file's text, or null when it cannot be read. A day that cannot be read fails the whole
+// export (the Error names it): a file without that day would look complete.
 async function exportEntries(days, readDay) {
   const entries = [];
   for (const day of days) {
@@ -115,7 +119,12 @@ async function exportEntries(days, readDay) {
     if (text === null) throw new Error(`the journal of ${day} could not be read`);
     entries.push(...parseJournal(text));
   }
-  return entries;
+  return entries.sort((a, b) => writingOrder(a) - writingOrder(b));
+}
+
+// The day of a site path that names a journal day file ("journal/YYYY-MM-DD.jsonl"), or null.
+function dayOfFile(path) {
+  return /^journal\/(\d{4}-\d\d-\d\d)\.jsonl$/.exec(path)?.[1] ?? null;
 }
 
 // The days from `from` to `to` (either order) among `days` ("YYYY-MM-DD"), oldest first.
@@ -124,4 +133,4 @@ function daysBetween(days, from, to) {
   return days.filter((day) => day >= low && day <= high).sort();
 }
 
-export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween };
+export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile };

@@ -3,7 +3,7 @@
 // export of a day or a range of days as CSV, which the host saves and names the place of. The
 // day shown is followed as the table data file is. `user.mjs` starts it with the console's text
 // lookup.
-import { parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween } from './journal-model.mjs';
+import { parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile } from './journal-model.mjs';
 import { followSiteFile, fetchWithLimit, onSiteChange } from './follow-file.mjs';
 import { colourOf } from './wheel.mjs';
 import { parseWinningNumber } from './entry.mjs';
@@ -30,8 +30,18 @@ const askHost = hostCaller(() => {});
 // A journal that cannot be written is shown until writing works again. Told of every change,
 // the view looks again then; while entries wait it looks every few seconds as well, since each
 // look has the host try them again.
+// A day file the open view does not list yet (the first entry after midnight, or after the clock
+// was set back to a day without one) is offered as soon as it is written.
 let healthTimer = null;
-const toldOfChanges = onSiteChange(() => checkHealth());
+const toldOfChanges = onSiteChange((files) => {
+  checkHealth();
+  if ($('journal').hidden) return;
+  const newDay = (file) => {
+    const day = dayOfFile(file);
+    return day !== null && !view.days.includes(day);
+  };
+  if (files === null || files.some(newDay)) loadDays(true);
+});
 async function checkHealth() {
   const health = await askHost('journal_health');
   if (health) {
@@ -52,14 +62,16 @@ function dayOptions(select, chosen) {
   if (chosen) select.value = chosen;
 }
 
-async function loadDays() {
+// Lists the journal's days and shows the one chosen (the newest at first); `followed` when the
+// view already follows the day shown, which then goes on as it is.
+async function loadDays(followed = false) {
   const reply = await askHost('journal_days');
   view.days = Array.isArray(reply?.days) ? reply.days : [];
   const day = view.days.includes(view.day) ? view.day : view.days[0] ?? null;
   dayOptions($('journal-day'), day);
   dayOptions($('export-from'), $('export-from').value || view.days.at(-1));
   dayOptions($('export-to'), $('export-to').value || day);
-  showDay(day);
+  if (!followed || day !== view.day) showDay(day);
 }
 
 function showDay(day) {

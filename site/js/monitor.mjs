@@ -5,7 +5,7 @@
 import { colourOf } from './wheel.mjs';
 import { LANGUAGES, levelTextKey, textOf } from './texts.mjs';
 import { computeStats, percent } from './stats.mjs';
-import { parseTableState, newestRoundKey } from './table-state.mjs';
+import { stateAfterRead, newestRoundKey } from './table-state.mjs';
 import { followSiteFile, onSiteChange } from './follow-file.mjs';
 import { fetchDictionary, sameDictionary } from './dictionary-file.mjs';
 import { fitLine, shrinkToFit } from './fit-text.mjs';
@@ -223,8 +223,8 @@ function inTurn(work) {
 
 function showTableFile(body) {
   return inTurn(async () => {
-    const next = parseTableState(body);
-    if (!next) return; // a cut or unparseable read keeps the last good state
+    const next = stateAfterRead(body, state);
+    if (!next || next === state) return; // a cut or unparseable read keeps the last good state
     state = next;
     if (state.language !== dictLanguage) await refreshDict();
     draw();

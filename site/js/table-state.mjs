@@ -26,6 +26,15 @@ function parseTableState(text) {
   };
 }
 
+// The state a page shows after a read of the table file (`body`, null when the server has no
+// such file): the read's; a cut or unparseable read keeps `last`. A file that does not exist yet
+// (a new installation, before a console has opened) shows what its defaults would until the
+// first good read; a file gone after one keeps `last` until the host writes it again.
+function stateAfterRead(body, last) {
+  if (body === null) return last ?? parseTableState('{}');
+  return parseTableState(body) ?? last;
+}
+
 // Identity of the newest round, so that a reveal plays once per recorded round.
 function newestRoundKey(history) {
   const newest = history[0];
@@ -33,4 +42,4 @@ function newestRoundKey(history) {
   return `${newest.timestamp}:${newest.number}:${newest.token}`;
 }
 
-export { parseTableState, newestRoundKey };
+export { parseTableState, stateAfterRead, newestRoundKey };

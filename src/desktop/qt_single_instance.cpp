@@ -90,6 +90,10 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& lock_file,
                                             const std::string& name) {
+    // A first start in a new folder makes the site directory here, before anything else does:
+    // a lock that cannot be made would leave this program, and a second start, unguarded.
+    std::error_code made;
+    std::filesystem::create_directories(lock_file.parent_path(), made);
     auto impl = std::make_unique<Impl>(lock_file, QString::fromStdString(name));
     // A lock is stale only when no running program holds it, however old it is.
     impl->lock.setStaleLockTime(0);

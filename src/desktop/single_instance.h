@@ -23,11 +23,11 @@ class SingleInstance {
         std::unique_ptr<SingleInstance> instance;  // set when taken
     };
 
-    // Takes `lock_file`. A lock that no running program holds is taken over, whether its holder
-    // ended or the file cannot be read (cut short by a power cut: empty or garbage); so is an
-    // empty folder in its place. When a running program holds it, asks that program (listening
-    // under `name`) to come to the front. When the lock file cannot be made at all, the program
-    // runs unguarded.
+    // Takes `lock_file`, making its folder first where it does not exist yet. A lock that no
+    // running program holds is taken over, whether its holder ended or the file cannot be read (cut
+    // short by a power cut: empty or garbage); so is an empty folder in its place. When a running
+    // program holds it, asks that program (listening under `name`) to come to the front. When the
+    // lock file cannot be made at all, the program runs unguarded.
     static Claim claim(const std::filesystem::path& lock_file, const std::string& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

@@ -37,8 +37,10 @@ struct LocalTime {
     std::string text;  // YYYY-MM-DDTHH:MM:SS.mmm+HH:MM
 };
 
-LocalTime local_time_now() {
-    const auto now = std::chrono::system_clock::now();
+// The local calendar day and time of `now` in the zone in force (the system's, or TZ's), with
+// the offset that zone has at that moment, so that a time repeated when the clocks go back reads
+// apart from the first.
+LocalTime local_time_of(std::chrono::system_clock::time_point now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
@@ -120,8 +122,8 @@ std::vector<std::string> journal_days(const fs::path& folder) {
     return days;
 }
 
-TableJournal::TableJournal(fs::path folder, SaveListeners& listeners)
-    : folder_(std::move(folder)), listeners_(listeners) {}
+TableJournal::TableJournal(fs::path folder, SaveListeners& listeners, Clock clock)
+    : folder_(std::move(folder)), listeners_(listeners), clock_(std::move(clock)) {}
 
 namespace {
 
@@ -207,7 +209,7 @@ Status TableJournal::find_last_sequence() {
 
 void TableJournal::record(const json& change, std::optional<int> screen) {
     MutexLock lock(mutex_);
-    const LocalTime now = local_time_now();
+    const LocalTime now = local_time_of(clock_());
     // The sequence number is given when the entry is written, so it follows the file's order.
     json entry = json::object();
     entry["seq"] = nullptr;

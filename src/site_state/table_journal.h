@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +25,11 @@ namespace rr {
 // save listeners of every entry it appends and of every entry that has to wait.
 class TableJournal {
   public:
-    TableJournal(std::filesystem::path folder, SaveListeners& listeners);
+    // The clock an entry's time and day are read from: the system's, or a test's.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    TableJournal(std::filesystem::path folder, SaveListeners& listeners,
+                 Clock clock = std::chrono::system_clock::now);
     TableJournal(const TableJournal&) = delete;
     TableJournal& operator=(const TableJournal&) = delete;
 
@@ -62,6 +68,7 @@ class TableJournal {
     Mutex mutex_;
     const std::filesystem::path folder_;
     SaveListeners& listeners_;
+    const Clock clock_;
     // Known once the folder has been read.
     std::optional<std::int64_t> last_sequence_ GUARDED_BY(mutex_);
     std::deque<Waiting> waiting_ GUARDED_BY(mutex_);

@@ -4,6 +4,7 @@ from the view (saved by the web-view layer into the user's Documents) parses bac
 entries."""
 
 import csv
+import datetime
 import glob
 import json
 import os
@@ -162,6 +163,32 @@ class JournalView(unittest.TestCase):
         self.assertEqual(exported, scene.journal_entries())
         self.assertEqual(exported[0]["token"], "1,500 تومان")
         self.assertEqual(exported[4]["name"], "میز ۷, VIP")
+
+
+    def test_a_day_that_begins_while_the_view_is_open_is_offered_beside_the_first(self):
+        scene = self.scene
+        self.console.evaluate("window.host.submit_spin(5, '10')")
+        wait_for(lambda: len(scene.journal_entries()) == 1, what="the first entry")
+        scene.open_view()
+        today = scene.journal_entries()[0]["time"][:10]
+        # The first entry after midnight opens the next day's file (the journal's unit tests cover
+        # the day each entry goes to); here it is written beside the program's.
+        tomorrow = (datetime.date.fromisoformat(today) + datetime.timedelta(days=1)).isoformat()
+        entry = {"seq": 2, "time": tomorrow + "T00:00:01.000+01:00", "screen": 1,
+                 "change": "level", "level": 1}
+        with open(os.path.join(scene.installation.site_dir, "journal", tomorrow + ".jsonl"),
+                  "w", encoding="utf-8") as file:
+            file.write(json.dumps(entry) + "\n")
+        days = "Array.from(document.querySelectorAll('#journal-day option'), o => o.value)"
+        wait_for(lambda: self.console.evaluate(days) == [tomorrow, today], what="both days")
+        # The day shown stays until the croupier picks the other.
+        self.assertEqual(self.console.evaluate("document.getElementById('journal-day').value"),
+                         today)
+        self.assertEqual(scene.rows(), [["round", ""]])
+        self.console.evaluate("(function (s) { s.value = %s;"
+                              " s.dispatchEvent(new Event('change')); })"
+                              "(document.getElementById('journal-day'))" % json.dumps(tomorrow))
+        wait_for(lambda: scene.rows() == [["level", ""]], what="the new day's entries")
 
 
 class JournalAtClose(unittest.TestCase):

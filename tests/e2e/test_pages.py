@@ -249,6 +249,42 @@ PERSIAN_LINE = {"lang": "fa", "dir": "rtl",
                 "text": "این صفحه راه\u200cاندازی نشد. به\u200cزودی دوباره تلاش می\u200cشود."}
 
 
+class FirstMorning(unittest.TestCase):
+    """A new installation whose display is opened first, before any console has made the table
+    file."""
+
+    def test_the_display_shows_the_defaults_and_follows_the_file_once_it_appears(self):
+        with Installation(BUILD_DIR) as installation:
+            table_file = os.path.join(installation.site_dir, "velmoran.json")
+            self.assertFalse(os.path.exists(table_file))
+            with installation.start(screens=[(1280, 720)]) as program:
+                launcher = program.page("/launcher.html")
+                wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"),
+                         what="a lit lamp")
+                launcher.click(KEY % "monitor")
+                display = program.page("/monitor.html")
+                wait_for(lambda: text_of(display, "#table-name") == "Table 1",
+                         what="the default name")
+                self.assertEqual(text_of(display, "#state-text"), "Waiting for the next round")
+                self.assertEqual(display.evaluate("document.getElementById('state').dataset.level"),
+                                 "0")
+                self.assertEqual(text_of(display, "#strip"), "No results yet")
+                self.assertEqual(text_of(display, "#rounds"), "0")
+                self.assertFalse(os.path.exists(table_file), "the display wrote nothing")
+
+                # Another writer makes the file, whole at once: the display follows it.
+                installation.write_site_file("new-table.tmp", json.dumps({
+                    "UserMonitor": "", "UserAdmin": "", "UserName": "Salon A",
+                    "UserLanguage": "english",
+                    "Data": [{"number": 17, "token": "500", "timestamp": 1700000000}],
+                    "LevelWheel": 3, "Message": ""}, indent=2))
+                os.replace(os.path.join(installation.site_dir, "new-table.tmp"), table_file)
+                wait_for(lambda: text_of(display, "#table-name") == "Salon A",
+                         what="the name from the file")
+                wait_for(lambda: strip_numbers(display) == ["17"], what="the round from the file")
+                self.assertEqual(text_of(display, "#result .num"), "17")
+
+
 class StartFailure(unittest.TestCase):
     """A page whose tables cannot be read says so on its screen, in its own language first,
     until the tables are there again; then it starts by itself. A page whose start script or

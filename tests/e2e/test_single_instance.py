@@ -89,6 +89,24 @@ class SingleInstance(unittest.TestCase):
             self.assertEqual(self.tokens(), ["one-1", "one-0"])
             self.assertIsNone(program.process.poll())
 
+    def test_a_first_start_in_a_new_folder_is_guarded(self):
+        # The pages beside the program (resource lookup's second place) and no site directory
+        # yet: the first start makes it for its lock before anything else.
+        for page in ("user.html", "monitor.html", "edittranslate.html"):
+            shutil.move(os.path.join(self.installation.site_dir, page),
+                        os.path.join(self.installation.dir, page))
+        shutil.rmtree(os.path.dirname(self.installation.site_dir))
+        with self.installation.start() as first:
+            first.page("/launcher.html")
+            with open(self.lock_file, encoding="utf-8") as file:
+                self.assertEqual(file.readline().strip(), str(first.process.pid))
+
+            second = self.installation.start()
+            self.addCleanup(second.stop)
+            self.assertEqual(second.wait_exit(HANDOVER_LIMIT), 0)
+            self.assertEqual(second.stderr.count("DevTools listening"), 0)
+            self.assertIsNone(first.process.poll())
+
     def test_a_lock_that_no_running_program_holds_is_taken_over(self):
         # What a power cut can leave: a file made but not written, or written in part.
         def write(content):

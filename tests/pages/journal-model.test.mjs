@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import './site-files.mjs';
-import { parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, CSV_COLUMNS }
+import { parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile, CSV_COLUMNS }
   from '../../site/js/journal-model.mjs';
 import { RED_NUMBERS } from '../../site/js/wheel.mjs';
 
@@ -169,6 +169,28 @@ test('an export takes every day in order and fails whole when one day cannot be 
   const entries = await exportEntries(['2024-05-01', '2024-05-02'], readDay);
   assert.deepEqual(entries.map((entry) => entry.seq), [1, 2]);
   await assert.rejects(exportEntries(['2024-05-01', '2024-05-03', '2024-05-02'], readDay), /2024-05-03/);
+});
+
+test('an export across a clock set back over midnight keeps the order of writing', async () => {
+  // Written 00:05 on the 2nd, then at 23:55 on the 1st after the clock went back, then 00:10.
+  const files = {
+    '2024-05-01': [round(1, 4, '5', 90), round(3, 7, '5', 95)].map((e) => JSON.stringify(e)).join('\n'),
+    '2024-05-02': [round(2, 5, '5', 100), round(4, 9, '5', 110)].map((e) => JSON.stringify(e)).join('\n'),
+  };
+  const entries = await exportEntries(['2024-05-01', '2024-05-02'], async (day) => files[day]);
+  assert.deepEqual(entries.map((entry) => entry.seq), [1, 2, 3, 4]);
+});
+
+test('only the day files of the journal name a day', () => {
+  const cases = [
+    ['journal/2024-05-01.jsonl', '2024-05-01'],
+    ['journal/2024-05-01.jsonl.tmp', null],
+    ['journal-pending.jsonl', null],
+    ['velmoran.json', null],
+    ['journal/notes.jsonl', null],
+    ['x/journal/2024-05-01.jsonl', null],
+  ];
+  for (const [path, day] of cases) assert.equal(dayOfFile(path), day, path);
 });
 
 test('a range of days is taken in either order, oldest first', () => {

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import './site-files.mjs';
-import { parseTableState, newestRoundKey } from '../../site/js/table-state.mjs';
+import { parseTableState, stateAfterRead, newestRoundKey } from '../../site/js/table-state.mjs';
 
 const file = (members) => JSON.stringify({
   UserMonitor: '', UserAdmin: '', UserName: 'Table 1', UserLanguage: 'english',
@@ -52,4 +52,22 @@ test('the newest round key changes with each recorded round, even with the same 
   assert.notEqual(a, b);
   assert.equal(newestRoundKey([]), '');
   assert.equal(newestRoundKey([null]), '');
+});
+
+test('before the table file exists a page shows the defaults, and then follows the file', () => {
+  const defaults = parseTableState('{}');
+  const salon = file({ UserName: 'Salon A', LevelWheel: 1 });
+  const cases = [
+    // [body, last, expected]
+    [null, null, defaults],
+    ['', null, null],
+    [salon, defaults, parseTableState(salon)],
+    [null, parseTableState(salon), parseTableState(salon)],
+    ['{ cut', parseTableState(salon), parseTableState(salon)],
+  ];
+  for (const [body, last, expected] of cases) {
+    assert.deepEqual(stateAfterRead(body, last), expected, `${body} after ${JSON.stringify(last)}`);
+  }
+  const last = parseTableState(salon);
+  assert.equal(stateAfterRead(null, last), last, 'kept as it was, so nothing is redrawn');
 });

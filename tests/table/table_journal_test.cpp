@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
 #include <random>
 #include <regex>
+#include <set>
 
 #include "journal_rebuild.h"
 #include "site_state/site.h"
@@ -251,6 +257,145 @@ TEST_F(JournalTest, ANameUtf8CannotCarryInTheJournalFolderIsSkipped) {
     EXPECT_TRUE(console.journal_health()["writing"]);
 }
 #endif
+
+// The zone TZ names while it lives; the one before comes back after.
+class ZoneInForce {
+  public:
+    explicit ZoneInForce(const char* zone) {
+        if (const char* before = std::getenv("TZ")) before_ = before;
+        set(zone);
+    }
+    ~ZoneInForce() { set(before_ ? before_->c_str() : nullptr); }
+    ZoneInForce(const ZoneInForce&) = delete;
+    ZoneInForce& operator=(const ZoneInForce&) = delete;
+
+  private:
+    static void set(const char* zone) {
+#ifdef _WIN32
+        _putenv_s("TZ", zone ? zone : "");
+        _tzset();
+#else
+        if (zone)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+#endif
+    }
+    std::optional<std::string> before_;
+};
+
+std::chrono::system_clock::time_point utc(int year, unsigned month, unsigned day, int hour,
+                                          int minute, int second, int millis = 0) {
+    using namespace std::chrono;
+    return sys_days{std::chrono::year{year} / month / day} + hours{hour} + minutes{minute} +
+           seconds{second} + milliseconds{millis};
+}
+
+// An entry recorded at a moment of the clock: the day file it must go to and its time.
+struct Moment {
+    std::chrono::system_clock::time_point clock;
+    std::string day;
+    std::string time;
+};
+
+struct ClockCase {
+    const char* name;
+    const char* zone;
+    bool needs_zone_rules;  // a zone with daylight-saving rules, named as the zone database does
+    std::vector<Moment> moments;
+};
+
+// Midnight, the two daylight-saving changes and a clock set back over midnight: each entry goes to
+// the file of its local date with its local time and the offset in force then, and the sequence
+// numbers follow the order of recording in every file and across them, also after a restart.
+TEST(JournalClock, EntriesGoToTheirLocalDayAndKeepTheirOrderWhateverTheClockDoes) {
+    const ClockCase cases[] = {
+        {"midnight east of UTC",
+         "JST-9",
+         false,
+         {{utc(2026, 1, 1, 14, 59, 59, 900), "2026-01-01", "2026-01-01T23:59:59.900+09:00"},
+          {utc(2026, 1, 1, 15, 0, 0, 100), "2026-01-02", "2026-01-02T00:00:00.100+09:00"}}},
+        {"midnight west of UTC",
+         "EST5",
+         false,
+         {{utc(2026, 1, 2, 4, 59, 59, 900), "2026-01-01", "2026-01-01T23:59:59.900-05:00"},
+          {utc(2026, 1, 2, 5, 0, 0, 100), "2026-01-02", "2026-01-02T00:00:00.100-05:00"}}},
+        {"clock set back over midnight",
+         "JST-9",
+         false,
+         {{utc(2026, 1, 1, 15, 5, 0), "2026-01-02", "2026-01-02T00:05:00.000+09:00"},
+          {utc(2026, 1, 1, 14, 55, 0), "2026-01-01", "2026-01-01T23:55:00.000+09:00"},
+          {utc(2026, 1, 1, 14, 58, 0), "2026-01-01", "2026-01-01T23:58:00.000+09:00"},
+          {utc(2026, 1, 1, 15, 10, 0), "2026-01-02", "2026-01-02T00:10:00.000+09:00"}}},
+        {"clocks go forward",
+         "Europe/Berlin",
+         true,
+         {{utc(2026, 3, 28, 23, 0, 0), "2026-03-29", "2026-03-29T00:00:00.000+01:00"},
+          {utc(2026, 3, 29, 0, 59, 59, 999), "2026-03-29", "2026-03-29T01:59:59.999+01:00"},
+          {utc(2026, 3, 29, 1, 0, 0), "2026-03-29", "2026-03-29T03:00:00.000+02:00"},
+          {utc(2026, 3, 29, 21, 59, 59), "2026-03-29", "2026-03-29T23:59:59.000+02:00"},
+          {utc(2026, 3, 29, 22, 0, 0), "2026-03-30", "2026-03-30T00:00:00.000+02:00"}}},
+        {"clocks go back: the hour repeated reads apart by its offset",
+         "Europe/Berlin",
+         true,
+         {{utc(2026, 10, 24, 22, 30, 0), "2026-10-25", "2026-10-25T00:30:00.000+02:00"},
+          {utc(2026, 10, 25, 0, 30, 0), "2026-10-25", "2026-10-25T02:30:00.000+02:00"},
+          {utc(2026, 10, 25, 1, 30, 0), "2026-10-25", "2026-10-25T02:30:00.000+01:00"},
+          {utc(2026, 10, 25, 22, 59, 0), "2026-10-25", "2026-10-25T23:59:00.000+01:00"},
+          {utc(2026, 10, 25, 23, 0, 0), "2026-10-26", "2026-10-26T00:00:00.000+01:00"}}},
+    };
+    for (const ClockCase& clock_case : cases) {
+        SCOPED_TRACE(clock_case.name);
+#ifdef _WIN32
+        // Windows' C runtime knows no zone database: TZ gives it an offset and US rules only.
+        if (clock_case.needs_zone_rules) continue;
+#endif
+        const ZoneInForce zone(clock_case.zone);
+        TempDir temp;
+        const fs::path folder = temp.path() / "journal";
+        SaveListeners listeners;
+        std::chrono::system_clock::time_point now;
+        const auto clock = [&now] { return now; };
+        std::vector<Moment> expected = clock_case.moments;
+        {
+            TableJournal journal(folder, listeners, clock);
+            for (const Moment& moment : expected) {
+                now = moment.clock;
+                journal.record({{"change", "level"}, {"level", 1}}, 0);
+            }
+        }
+        // A restart goes on from the highest number, whatever day file holds it.
+        expected.push_back(expected.front());
+        now = expected.back().clock;
+        TableJournal(folder, listeners, clock).record({{"change", "level"}, {"level", 2}}, 0);
+
+        std::map<std::int64_t, std::pair<std::string, std::string>> written;  // seq: day, time
+        std::set<std::string> days;
+        for (const std::string& day : journal_days(folder)) {
+            std::int64_t before = 0;
+            for (const json& entry :
+                 parse_journal_lines(read_whole_file(folder / (day + ".jsonl")).value())) {
+                const std::int64_t seq = entry["seq"].get<std::int64_t>();
+                EXPECT_GT(seq, before) << day;  // each file in the order of recording
+                before = seq;
+                written[seq] = {day, entry["time"].get<std::string>()};
+            }
+            days.insert(day);
+        }
+        ASSERT_EQ(written.size(), expected.size());
+        std::set<std::string> expected_days;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto at = written.find(static_cast<std::int64_t>(i + 1));
+            ASSERT_NE(at, written.end());
+            EXPECT_EQ(at->second.first, expected[i].day);
+            EXPECT_EQ(at->second.second, expected[i].time);
+            expected_days.insert(expected[i].day);
+        }
+        EXPECT_EQ(days, expected_days);
+    }
+}
 
 TEST(JournalLines, OnlyWholeObjectLinesAreEntries) {
     const std::vector<json> entries =
