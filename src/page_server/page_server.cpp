@@ -52,10 +52,12 @@ constexpr auto kWriteTimeout = std::chrono::seconds(5);
 // and then, each within the read timeout, would otherwise hold its connection for good.
 constexpr auto kRequestDeadline = std::chrono::seconds(5);
 
-// Connections the system queues before they are accepted. The library listens with a backlog
-// of 5: in a burst of connections the others would wait for their client to try again (a
-// second or more), pages among them.
-constexpr int kBacklog = 512;
+// Connections the system queues before they are accepted. With the library's own backlog of 5,
+// in a burst of connections the others would wait for their client to try again (a second or
+// more), pages among them. The build sets it (cmake/third_party.cmake); Debian's shared library
+// was compiled with 5, so the socket listens again with this one after the bind.
+constexpr int kBacklog = CPPHTTPLIB_LISTEN_BACKLOG;
+static_assert(kBacklog >= 512, "the build sets cpp-httplib's backlog for every user of its header");
 
 // How often a waiting connection looks whether the server is stopping.
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
