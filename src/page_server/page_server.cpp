@@ -17,6 +17,7 @@
 #include "page_server/connection_stream.h"
 #include "page_server/connection_threads.h"
 #include "page_server/served_paths.h"
+#include "storage/app_paths.h"
 #include "storage/file_version.h"
 #include "storage/safe_file.h"
 #include "storage/save_listener.h"
@@ -126,8 +127,9 @@ bool lies_under(const fs::path& path, const fs::path& root) {
     return root_end == root.end();
 }
 
-// The files of the site directory, kept by the file a request resolves to (links followed, and
-// on Windows the name's case as stored), so that the many spellings of one file share one entry.
+// The files of the site directory, the table's files among them from the folder they live in
+// (AppPaths::table_dir), kept by the file a request resolves to (links followed, and on Windows
+// the name's case as stored), so that the many spellings of one file share one entry.
 // The content of files the program never rewrites is kept while their version is unchanged;
 // JSON files are read afresh for every request.
 class SiteFiles {
@@ -140,7 +142,8 @@ class SiteFiles {
         bool state_file;
     };
 
-    explicit SiteFiles(fs::path root) : root_(std::move(root)) {}
+    SiteFiles(fs::path root, fs::path table_root)
+        : root_(std::move(root)), table_root_(std::move(table_root)) {}
 
     // The version of the file a request path names; not regular when there is none inside.
     FileVersion version(const std::string& request_path) const {
@@ -185,9 +188,10 @@ class SiteFiles {
     std::optional<Located> locate(const std::string& request_path) const {
         const auto relative = served_site_path(request_path);
         if (!relative) return std::nullopt;
+        const fs::path& root = is_table_file(*relative) ? table_root_ : root_;
         std::error_code error;
-        fs::path file = fs::canonical(root_ / *relative, error);
-        if (error || !lies_under(file, root_)) return std::nullopt;
+        fs::path file = fs::canonical(root / *relative, error);
+        if (error || !lies_under(file, root)) return std::nullopt;
         const FileVersion version = version_of(file);
         if (!version.regular) return std::nullopt;
         return Located{std::move(file), version};
@@ -207,6 +211,7 @@ class SiteFiles {
     }
 
     const fs::path root_;
+    const fs::path table_root_;
     Mutex mutex_;
     std::unordered_map<std::string, Entry> entries_ GUARDED_BY(mutex_);
 };
@@ -290,8 +295,9 @@ class SiteHttpServer final : public httplib::Server {
 struct PageServer::Impl {
     Impl(Site& site, std::chrono::milliseconds hold, PageServerLimits limits)
         : root(fs::canonical(site.paths().site_dir)),
-          launcher_file(root / "launcher.html"),
-          files(root),
+          table_root(fs::canonical(site.paths().table_dir)),
+          launcher_file(table_root / "launcher.html"),
+          files(root, table_root),
           longest_hold(hold),
           most_held(limits.held),
           server(limits.connections),
@@ -304,6 +310,7 @@ struct PageServer::Impl {
           }) {}
 
     const fs::path root;
+    const fs::path table_root;
     const fs::path launcher_file;
     SiteFiles files;
     const std::chrono::milliseconds longest_hold;
