@@ -106,7 +106,7 @@ TEST(TableDir, TheSettingIsReadFromTheEnvironment) {
     set_table_dir_variable(table);
     EXPECT_EQ(table_dir_setting(), table);
     set_table_dir_variable({});
-    EXPECT_EQ(table_dir_setting(), std::nullopt);
+    EXPECT_FALSE(table_dir_setting().has_value());
 }
 
 TEST(TableDir, TheTablesFilesAmongTheSitesFiles) {
