@@ -157,7 +157,7 @@ rm -rf "$instdir"
 
 # First install.
 run_setup 0 "$work/setup-1.exe" /S
-differences=$(diff -rq -x uninstall.exe "$work/stage-1" "$instdir" 2>&1) ||
+differences=$(diff -rq -x uninstall.exe -x installed-files.txt "$work/stage-1" "$instdir" 2>&1) ||
     fail "the installed folder differs from the installed build: $(head -3 <<< "$differences")"
 [ -f "$instdir/uninstall.exe" ] || fail "no uninstall.exe"
 links=$(tr -d '\000' < "$shortcut" 2>/dev/null)
@@ -257,8 +257,8 @@ run_uninstaller
 while read -r file; do
     [ -e "$instdir/$file" ] && fail "uninstall left $file"
 done < <(cd "$work/stage-2" && find . -type f ! -path './_internal/roulette/languages/*')
-for file in uninstall.exe _internal/roulette/launcher.html _internal/roulette/roulette-remote.lock \
-    _internal/roulette/js; do
+for file in uninstall.exe installed-files.txt _internal/roulette/launcher.html \
+    _internal/roulette/roulette-remote.lock _internal/roulette/js; do
     [ -e "$instdir/$file" ] && fail "uninstall left $file"
 done
 table_kept "uninstall"
