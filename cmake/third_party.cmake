@@ -9,6 +9,12 @@
 
 find_package(Threads REQUIRED)
 
+# cpp-httplib's listen backlog, 5 unless set, for every source that compiles the library's
+# header: in a burst of connections the system queues this many before the page server accepts
+# them. Where the library is compiled in (Windows), it listens so at once; Winsock keeps the first
+# length a socket listens with.
+set(RR_HTTPLIB_DEFINITIONS CPPHTTPLIB_LISTEN_BACKLOG=512)
+
 if(NOT WIN32)
     find_package(nlohmann_json 3.11 REQUIRED)
     add_library(rr::json ALIAS nlohmann_json::nlohmann_json)
@@ -25,9 +31,12 @@ if(NOT WIN32)
         add_library(rr_httplib INTERFACE)
         target_include_directories(rr_httplib SYSTEM INTERFACE ${RR_HTTPLIB_DIR})
         target_link_libraries(rr_httplib INTERFACE Threads::Threads)
+        target_compile_definitions(rr_httplib INTERFACE ${RR_HTTPLIB_DEFINITIONS})
         add_library(rr::httplib ALIAS rr_httplib)
     elseif(RR_WITH_GUI)
         pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+        set_property(TARGET PkgConfig::HTTPLIB APPEND PROPERTY
+                     INTERFACE_COMPILE_DEFINITIONS ${RR_HTTPLIB_DEFINITIONS})
         add_library(rr::httplib ALIAS PkgConfig::HTTPLIB)
     endif()
 
@@ -101,6 +110,7 @@ add_library(rr::icu ALIAS rr_icu)
 add_library(rr_httplib INTERFACE)
 target_include_directories(rr_httplib SYSTEM INTERFACE ${RR_HTTPLIB_DIR})
 target_link_libraries(rr_httplib INTERFACE ws2_32)
+target_compile_definitions(rr_httplib INTERFACE ${RR_HTTPLIB_DEFINITIONS})
 add_library(rr::httplib ALIAS rr_httplib)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,8 +1,12 @@
 # Makes the per-user Windows installer from an installed folder (`cmake --install` output):
-# writes the list of the program's files that the uninstaller removes, then runs makensis on
-# installer.nsi beside this file.
+# writes the list of the program's files that the uninstaller removes, and the same as text for
+# the next version's upgrade, then runs makensis on installer.nsi beside this file.
 #   cmake -DMAKENSIS=<makensis> -DSTAGING_DIR=<installed folder> -DVERSION=<x.y.z>
-#         -DOUTPUT=<setup.exe> -P make_installer.cmake
+#         -DOUTPUT=<setup.exe> [-DPUBLISHER=<name>] [-DABOUT_URL=<address>]
+#         [-DSIGN_COMMAND=<command>] -P make_installer.cmake
+# SIGN_COMMAND, when given, signs a file named after it (as `signtool sign /fd SHA256 ...` does):
+# the program in the installed folder, then the uninstaller and the installer as makensis makes
+# them. It may hold no backquote. Without it nothing is signed.
 cmake_minimum_required(VERSION 3.25)
 foreach(variable MAKENSIS STAGING_DIR VERSION OUTPUT)
     if(NOT ${variable})
@@ -20,11 +24,18 @@ list(SORT entries)
 list(REVERSE entries)
 set(deletions "")
 set(folders "")
+set(listed_files "")
+set(listed_folders "")
 foreach(entry IN LISTS entries)
     if(entry MATCHES "^_internal/roulette/languages/")
         continue()
     endif()
     string(REPLACE "/" "\\" path "${entry}")
+    if(IS_DIRECTORY "${STAGING_DIR}/${entry}")
+        string(APPEND listed_folders "${path}\\\r\n")
+    else()
+        string(APPEND listed_files "${path}\r\n")
+    endif()
     string(REPLACE "$" "$$" path "${path}")
     if(IS_DIRECTORY "${STAGING_DIR}/${entry}")
         string(APPEND folders "RMDir \"$INSTDIR\\${path}\"\n")
@@ -36,8 +47,24 @@ get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
 get_filename_component(output_name "${OUTPUT}" NAME_WE)
 set(file_list "${output_dir}/${output_name}-files.nsh")
 file(WRITE "${file_list}" "${deletions}${folders}")
+set(installed_files "${output_dir}/${output_name}-installed-files.txt")
+file(WRITE "${installed_files}" "${listed_files}${listed_folders}")
+
+if(NOT PUBLISHER)
+    set(PUBLISHER "Roulette Remote")
+endif()
+set(options)
+if(ABOUT_URL)
+    list(APPEND options "-DABOUT_URL=${ABOUT_URL}")
+endif()
+if(SIGN_COMMAND)
+    separate_arguments(sign NATIVE_COMMAND "${SIGN_COMMAND}")
+    execute_process(COMMAND ${sign} "${STAGING_DIR}/roulette-remote.exe" COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND options "-DSIGN_COMMAND=${SIGN_COMMAND}")
+endif()
 
 execute_process(
     COMMAND "${MAKENSIS}" -V2 -WX "-DVERSION=${VERSION}" "-DSTAGING=${STAGING_DIR}"
-            "-DOUTFILE=${OUTPUT}" "-DFILE_LIST=${file_list}" "${CMAKE_CURRENT_LIST_DIR}/installer.nsi"
+            "-DOUTFILE=${OUTPUT}" "-DFILE_LIST=${file_list}" "-DINSTALLED_FILES=${installed_files}"
+            "-DPUBLISHER=${PUBLISHER}" ${options} "${CMAKE_CURRENT_LIST_DIR}/installer.nsi"
     COMMAND_ERROR_IS_FATAL ANY)

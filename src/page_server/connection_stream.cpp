@@ -1,7 +1,6 @@
 #include "page_server/connection_stream.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace rr {
 
@@ -52,7 +51,7 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         end_ = static_cast<std::size_t>(received);
     }
     const std::size_t count = std::min({size, end_ - start_, allowance_});
-    std::memcpy(ptr, buffer_.data() + start_, count);
+    std::copy_n(buffer_.data() + start_, count, ptr);
     start_ += count;
     allowance_ -= count;
     return static_cast<ssize_t>(count);

@@ -18,6 +18,7 @@
 #include "page_server/connection_threads.h"
 #include "page_server/request_key.h"
 #include "page_server/served_paths.h"
+#include "storage/app_paths.h"
 #include "storage/file_version.h"
 #include "storage/safe_file.h"
 #include "storage/save_listener.h"
@@ -57,10 +58,12 @@ constexpr auto kRequestDeadline = std::chrono::seconds(5);
 // without this, small headers sent for the whole deadline cost hundreds of MiB.
 constexpr std::size_t kLongestHead = 16 * 1024;
 
-// Connections the system queues before they are accepted. The library listens with a backlog
-// of 5: in a burst of connections the others would wait for their client to try again (a
-// second or more), pages among them.
-constexpr int kBacklog = 512;
+// Connections the system queues before they are accepted. With the library's own backlog of 5,
+// in a burst of connections the others would wait for their client to try again (a second or
+// more), pages among them. The build sets it (cmake/third_party.cmake); Debian's shared library
+// was compiled with 5, so the socket listens again with this one after the bind.
+constexpr int kBacklog = CPPHTTPLIB_LISTEN_BACKLOG;
+static_assert(kBacklog >= 512, "the build sets cpp-httplib's backlog for every user of its header");
 
 // How often a waiting connection looks whether the server is stopping.
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
@@ -129,8 +132,9 @@ bool lies_under(const fs::path& path, const fs::path& root) {
     return root_end == root.end();
 }
 
-// The files of the site directory, kept by the file a request resolves to (links followed, and
-// on Windows the name's case as stored), so that the many spellings of one file share one entry.
+// The files of the site directory, the table's files among them from the folder they live in
+// (AppPaths::table_dir), kept by the file a request resolves to (links followed, and on Windows
+// the name's case as stored), so that the many spellings of one file share one entry.
 // The content of files the program never rewrites is kept while their version is unchanged;
 // JSON files are read afresh for every request.
 class SiteFiles {
@@ -143,7 +147,8 @@ class SiteFiles {
         bool state_file;
     };
 
-    explicit SiteFiles(fs::path root) : root_(std::move(root)) {}
+    SiteFiles(fs::path root, fs::path table_root)
+        : root_(std::move(root)), table_root_(std::move(table_root)) {}
 
     // The version of the file a request path names; not regular when there is none inside.
     FileVersion version(const std::string& request_path) const {
@@ -188,9 +193,10 @@ class SiteFiles {
     std::optional<Located> locate(const std::string& request_path) const {
         const auto relative = served_site_path(request_path);
         if (!relative) return std::nullopt;
+        const fs::path& root = is_table_file(*relative) ? table_root_ : root_;
         std::error_code error;
-        fs::path file = fs::canonical(root_ / *relative, error);
-        if (error || !lies_under(file, root_)) return std::nullopt;
+        fs::path file = fs::canonical(root / *relative, error);
+        if (error || !lies_under(file, root)) return std::nullopt;
         const FileVersion version = version_of(file);
         if (!version.regular) return std::nullopt;
         return Located{std::move(file), version};
@@ -210,6 +216,7 @@ class SiteFiles {
     }
 
     const fs::path root_;
+    const fs::path table_root_;
     Mutex mutex_;
     std::unordered_map<std::string, Entry> entries_ GUARDED_BY(mutex_);
 };
@@ -296,8 +303,9 @@ struct PageServer::Impl {
     Impl(Site& site, std::chrono::milliseconds hold, PageServerLimits limits)
         : key(make_request_key()),
           root(fs::canonical(site.paths().site_dir)),
-          launcher_file(root / "launcher.html"),
-          files(root),
+          table_root(fs::canonical(site.paths().table_dir)),
+          launcher_file(table_root / "launcher.html"),
+          files(root, table_root),
           longest_hold(hold),
           most_held(limits.held),
           server(limits.connections),
@@ -311,6 +319,7 @@ struct PageServer::Impl {
 
     const std::string key;
     const fs::path root;
+    const fs::path table_root;
     const fs::path launcher_file;
     SiteFiles files;
     const std::chrono::milliseconds longest_hold;

@@ -21,6 +21,7 @@
 #include "site_state/site.h"
 #include "storage/app_paths.h"
 #include "storage/stale_temp_files.h"
+#include "storage/table_dir.h"
 #include "webview/qt_web_view.h"
 #include "webview/site_changes.h"
 
@@ -34,16 +35,18 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
 
 [[noreturn]] void run() {
     // The one site of the program: its files and what every window shares of them.
-    rr::Site site(rr::make_app_paths(rr::executable_dir()));
+    rr::Site site(rr::make_app_paths(rr::executable_dir(), rr::table_dir_setting()));
     const rr::AppPaths& paths = site.paths();
     rr::fix_windows_dpi_awareness();
 
     const auto missing = rr::missing_pages(paths);
     if (!missing.empty()) rr::fatal_error(rr::missing_pages_message(missing, paths.site_dir));
+    if (const rr::Status ready = rr::prepare_table_dir(paths); !ready.ok())
+        rr::fatal_error(rr::table_dir_message(paths.table_dir, ready.message()));
 
-    // A second start on this site directory brings the running remote to the front and ends.
-    const std::filesystem::path lock_file = rr::instance_lock_file(paths.site_dir);
-    auto claim = rr::SingleInstance::claim(lock_file, rr::instance_name(paths.site_dir));
+    // A second start on these table files brings the running remote to the front and ends.
+    const std::filesystem::path lock_file = rr::instance_lock_file(paths.table_dir);
+    auto claim = rr::SingleInstance::claim(lock_file, rr::instance_name(paths.table_dir));
     switch (claim.outcome) {
         case rr::SingleInstance::Outcome::taken:
             break;
@@ -57,12 +60,12 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     const std::unique_ptr<rr::SingleInstance> instance = std::move(claim.instance);
 
     // Saves cut short by an earlier end of the program leave their temporary files behind.
-    for (const auto& folder : {paths.site_dir, paths.json_file.parent_path(), paths.languages_dir})
+    for (const auto& folder : {paths.table_dir, paths.json_file.parent_path(), paths.languages_dir})
         rr::remove_stale_temp_files(folder);
     // Journal entries an earlier run could not write go to the journal before any new one.
     (void)site.journal().health();
 
-    rr::create_launcher_html(paths.site_dir);
+    rr::create_launcher_html(paths.table_dir);
     // Declared after the site, so that it stops listening to the site's saves before the site
     // goes, should start-up fail below.
     const rr::StaticServer server = rr::start_static_server(site);
@@ -73,7 +76,7 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     // changes other programs make) names the files, and the web view sends every page the
     // site-change event.
     const rr::SiteChanges site_changes(
-        paths.site_dir, site.listeners(),
+        paths.table_dir, site.listeners(),
         [&web_view](const std::vector<std::string>& files) { web_view.tell_site_changed(files); });
     const std::unique_ptr<rr::KeepAwake> keep_awake = rr::make_system_keep_awake();
     rr::LauncherWindow launcher = rr::create_launcher_window(

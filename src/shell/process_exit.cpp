@@ -16,13 +16,17 @@ constexpr const char* kErrorCaption = "خطا";
 }  // namespace
 
 void fatal_error(const std::string& message) {
+    fatal_error(message, show_error_message);
+}
+
+void fatal_error(const std::string& message, ErrorBox show) {
     // A windowed process may have no standard output; the write then fails quietly. The bytes
     // are the message's own on every platform: no CR is put before its line feeds on Windows.
     write_standard_output_unchanged();
     std::fwrite(message.data(), 1, message.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    show_error_message(message, kErrorCaption);
+    show(message, kErrorCaption);
     std::exit(1);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "storage/table_dir.h"
 #include "storage/utf8_path.h"
 
 namespace rr {
@@ -41,6 +42,13 @@ std::string silent_holder_message(const std::filesystem::path& lock_file) {
     return "برنامه هم\u200cاکنون در حال اجراست، اما پاسخ نمی\u200cدهد.\n"
            "آن را ببندید و دوباره اجرا کنید.\n\nفایل قفل:\n" +
            utf8_from_path(lock_file);
+}
+
+std::string table_dir_message(const std::filesystem::path& table_dir, const std::string& reason) {
+    const std::string folder = utf8_from_path(table_dir);
+    return "در پوشه فایل\u200cهای میز نمی\u200cتوان نوشت:\n" + folder + "\n\n" +
+           "The folder for the table's files cannot be written:\n" + folder + "\n(" + reason +
+           ")\n\n" + kTableDirVariable + " names it.";
 }
 
 std::string lock_folder_message(const std::filesystem::path& lock_file) {

@@ -28,6 +28,11 @@ std::string missing_pages_message(const std::vector<std::string>& missing,
 // later start: lines joined by LF, no final line end.
 std::string silent_holder_message(const std::filesystem::path& lock_file);
 
+// The start-up error when the folder named for the table's files (table_dir.h) is no full path
+// or cannot be written: in Persian, then in English for IT, with the folder, the setting's name
+// and `reason`. Lines joined by LF, no final line end.
+std::string table_dir_message(const std::filesystem::path& table_dir, const std::string& reason);
+
 // The start-up error when a folder that is not empty stands where the lock file goes.
 std::string lock_folder_message(const std::filesystem::path& lock_file);
 

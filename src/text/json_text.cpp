@@ -4,17 +4,21 @@ namespace rr {
 
 std::string to_json_text(const json& value) {
     std::string text = value.dump(2, ' ', false, json::error_handler_t::strict);
-    if (std::string_view(kLineEnd) == "\n") return text;
-    // Strings escape their own line feeds, so every raw LF left is a layout line break.
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += kLineEnd;
-        else
-            out += c;
+    // Decided when compiling, so that neither branch is a constant condition or dead code.
+    if constexpr (std::string_view(kLineEnd) == "\n") {
+        return text;
+    } else {
+        // Strings escape their own line feeds, so every raw LF left is a layout line break.
+        std::string out;
+        out.reserve(text.size() + text.size() / 16);
+        for (char c : text) {
+            if (c == '\n')
+                out += kLineEnd;
+            else
+                out += c;
+        }
+        return out;
     }
-    return out;
 }
 
 json parse_json_text(const std::string& text) {

@@ -9,6 +9,9 @@
 #include <QtGui/qpa/qplatformwindow_p.h>
 
 #include <QWindow>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QtGui/private/qguiapplication_p.h>
+#endif
 #endif
 
 namespace rr {
@@ -64,6 +67,14 @@ void PageWindow::set_size(QSize size, bool resizable) {
     }
 }
 
+void keep_border_in_full_screen() {
+#if defined(Q_OS_WIN) && QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    using QNativeInterface::Private::QWindowsApplication;
+    if (auto* windows = qGuiApp->nativeInterface<QWindowsApplication>())
+        windows->setHasBorderInFullScreenDefault(true);
+#endif
+}
+
 void PageWindow::show_fullscreen() {
     // A fixed size would keep the window from filling the screen; it comes back when the window
     // leaves full screen (changeEvent).
@@ -73,7 +84,8 @@ void PageWindow::show_fullscreen() {
     // Windows does not compose other top-level windows over a full-screen window that draws with
     // OpenGL, as the web engine's does: without a border in full screen, the always-on-top
     // remote would vanish behind a full-screen page on its screen ("Qt for Windows - Specific
-    // Issues"). The setting belongs to the native window, which winId() makes if need be.
+    // Issues"). The setting belongs to the native window, which winId() makes if need be; a
+    // window Qt makes anew takes the application's default (keep_border_in_full_screen).
     winId();
     if (auto* native = windowHandle()->nativeInterface<QNativeInterface::Private::QWindowsWindow>())
         native->setHasBorderInFullScreen(true);

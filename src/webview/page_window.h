@@ -34,6 +34,11 @@ class OriginBoundPage : public QWebEnginePage {
     bool saves_csv_;
 };
 
+// Gives every window of the application Qt's border in full screen on Windows (see
+// PageWindow::show_fullscreen), also a native window Qt makes anew, where Qt has that default
+// (6.8 and later); elsewhere nothing. Call once the application object exists.
+void keep_border_in_full_screen();
+
 // A top-level web-view window. It closes when its page calls window.close() and reports its own
 // close, whatever caused it, through `on_close`.
 class PageWindow : public QWebEngineView {

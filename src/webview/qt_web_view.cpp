@@ -23,6 +23,7 @@
 #include "storage/utf8_path.h"
 #include "webview/bridge_script.h"
 #include "webview/download_saver.h"
+#include "webview/engine_flags.h"
 #include "webview/host_bridge.h"
 #include "webview/page_recovery.h"
 #include "webview/page_window.h"
@@ -250,14 +251,12 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     // Nothing is logged unless a developer asks for it: QT_LOGGING_RULES and QT_LOGGING_CONF
     // override these rules for the categories they name.
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
-    // Every page comes from the one loopback origin: one renderer process serves them all, which
-    // saves a renderer (some 30 MiB) for each window beyond the first. Engine switches a user or
-    // developer sets in the environment are left as they are.
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site");
-    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            QByteArray::fromStdString(engine_flags_with_process_per_site(
+                qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").toStdString())));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    keep_border_in_full_screen();
     save_downloads_to_documents(QWebEngineProfile::defaultProfile());
     add_request_key(QWebEngineProfile::defaultProfile(),
                     QUrl(QString::fromStdString(impl_->site.origin)), impl_->site.request_key);

@@ -55,8 +55,8 @@ class CommandLineAndOutput(unittest.TestCase):
         wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
         wait_for(lambda: "qt.webenginecontext:" in program.stderr, what="the asked-for messages")
 
-    def test_pages_share_one_renderer_unless_the_environment_sets_engine_switches(self):
-        for env, renderers in ((None, 1), ({"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}, 3)):
+    def test_pages_share_one_renderer_also_when_the_environment_sets_engine_switches(self):
+        for env in (None, {"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}):
             with self.subTest(env=env):
                 program = self.run_program(env=env)
                 launcher = program.page("/launcher.html")
@@ -67,7 +67,7 @@ class CommandLineAndOutput(unittest.TestCase):
                     program.page(path).evaluate("1")
                 found = [pid for pid in rr_procfs.process_tree(program.process.pid)
                          if rr_procfs.describe(pid).endswith("(renderer)")]
-                self.assertEqual(len(found), renderers)
+                self.assertEqual(len(found), 1)
                 program.stop()
 
     def test_pages_come_back_when_their_renderer_ends(self):

@@ -1,7 +1,8 @@
 """The Windows workflow runs exactly the build commands docs/windows.md gives a developer.
 
 docs/windows.md marks its command block with the comment MARKER; the workflow's steps named
-"docs/windows.md: ..." each run one of its lines, in the same order.
+"docs/windows.md: ..." each run one of its lines, in the same order. Nothing waits for ever: the
+tests run with a time limit each (ctest --timeout) and every job has one (timeout-minutes).
 Usage: windows_ci_commands.py DOCS WORKFLOW
 """
 
@@ -35,7 +36,13 @@ def workflow_commands(text):
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as docs, open(sys.argv[2], encoding="utf-8") as flow:
-        expected, actual = docs_commands(docs.read()), workflow_commands(flow.read())
+        flow_text = flow.read()
+        expected, actual = docs_commands(docs.read()), workflow_commands(flow_text)
+    if not any(re.match(r"ctest .*--timeout \d+", command) for command in expected):
+        sys.exit("ctest runs without --timeout")
+    jobs = re.findall(r"^  \S+:\n((?:    .*\n|\s*\n)+)", flow_text.split("\njobs:\n", 1)[-1], re.M)
+    if not jobs or not all(re.search(r"^    timeout-minutes: \d+$", job, re.M) for job in jobs):
+        sys.exit("a job of the workflow has no timeout-minutes")
     if not expected or expected != actual:
         print("docs/windows.md:", *expected, sep="\n  ")
         print("workflow:", *actual, sep="\n  ")

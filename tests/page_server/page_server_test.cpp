@@ -160,10 +160,11 @@ class PageServerTest : public testing::Test {
         return saved;
     }
 
-    // The page server needs only the site directory of a site.
+    // The page server needs only the site directory of a site, which holds the table's files.
     static rr::AppPaths site_in(const std::filesystem::path& site_dir) {
         rr::AppPaths paths;
         paths.site_dir = site_dir;
+        paths.table_dir = site_dir;
         return paths;
     }
 
@@ -180,6 +181,42 @@ TEST_F(PageServerTest, ServesLauncherPageAsHtml) {
     EXPECT_NE(reply.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
     EXPECT_TRUE(reply.ends_with("\r\n\r\n<!DOCTYPE html>launcher"));
     EXPECT_EQ(reply.find("Cache-Control"), std::string::npos);
+}
+
+// With the table's files in a folder of their own (AppPaths::table_dir), those come from there
+// and the pages from the site directory, at the same addresses.
+TEST(PageServerTableDir, ServesTheTablesFilesFromTheirOwnFolder) {
+    TempDir dir;
+    const rr::AppPaths paths = rr::make_app_paths(dir.path(), dir.path() / "table");
+    for (const auto& folder : {paths.site_dir / "languages", paths.site_dir / "journal",
+                               paths.table_dir / "languages", paths.table_dir / "journal"})
+        std::filesystem::create_directories(folder);
+    struct File {
+        std::string below_site;
+        bool table_file;
+    };
+    const File files[] = {{"launcher.html", true},
+                          {"velmoran.json", true},
+                          {"languages/persian.json", true},
+                          {"journal/2026-12-15.jsonl", true},
+                          {"user.html", false},
+                          {"chip.ico", false}};
+    for (const File& file : files) {
+        std::ofstream(paths.site_dir / file.below_site, std::ios::binary) << "site";
+        std::ofstream(paths.table_dir / file.below_site, std::ios::binary) << "table";
+    }
+    rr::Site site(paths);
+    const rr::StaticServer server = rr::start_static_server(site);
+    for (const File& file : files) {
+        SCOPED_TRACE(file.below_site);
+        const std::string reply =
+            exchange("127.0.0.1", server.port,
+                     "GET /" + file.below_site + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                         std::to_string(server.port) + "\r\nConnection: close\r\n\r\n")
+                .value_or("");
+        EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
+        EXPECT_TRUE(reply.ends_with(file.table_file ? "\r\n\r\ntable" : "\r\n\r\nsite"));
+    }
 }
 
 TEST_F(PageServerTest, StateFilesAreNeverCached) {

@@ -21,8 +21,9 @@ head -c "$(wc -c < "$icon")" "$work/icon.ico" | cmp -s - "$icon" || fail "icon d
 wrestool -x --raw --type=24 --name=1 "$program" | cmp -s - "$manifest" ||
     fail "manifest resource differs from $manifest"
 grep -q 'PerMonitorV2' "$manifest" && grep -q '<activeCodePage[^>]*>UTF-8<' "$manifest" &&
-    grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' "$manifest" ||
-    fail "manifest lacks per-monitor-v2 DPI, the UTF-8 code page or Windows 10/11"
+    grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' "$manifest" &&
+    grep -q '<longPathAware[^>]*>true<' "$manifest" ||
+    fail "manifest lacks per-monitor-v2 DPI, the UTF-8 code page, Windows 10/11 or long paths"
 
 wrestool -x --raw --type=16 --name=1 "$program" | tr -d '\000' > "$work/version"
 grep -q 'ProductName' "$work/version" && grep -q 'Roulette Remote' "$work/version" ||

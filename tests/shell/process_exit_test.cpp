@@ -8,20 +8,35 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "shell/executable_dir.h"
 
 namespace {
 
-// Sends standard output to a file, and on Linux leaves no display to show a box on.
-void without_display_to(const std::filesystem::path& out) {
+constexpr const char* kMessage =
+    "\u0627\u06cc\u0646 \u0641\u0627\u06cc\u0644\u200c\u0647\u0627\nsecond";
+
+// Stands in for the error box: tells standard error what it was asked to show.
+void box_to_standard_error(const std::string& message, const std::string& caption) {
+    const bool as_asked = message == kMessage && caption == "\u062e\u0637\u0627";
+    std::fputs(as_asked ? "box: the message under its caption" : "box: something else", stderr);
+}
+
+// Sends standard output to a file, then ends as a start-up failure does, showing no box: on
+// Windows the box is left out, since a box on a desktop waits for a click; on Linux there is no
+// display to show one on.
+[[noreturn]] void fatal_error_without_box_to(const std::filesystem::path& out) {
 #ifdef _WIN32
-    _wfreopen(out.c_str(), L"w", stdout);
+    FILE* stream = nullptr;
+    _wfreopen_s(&stream, out.c_str(), L"w", stdout);
+    rr::fatal_error(kMessage, [](const std::string&, const std::string&) {});
 #else
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     std::freopen(out.c_str(), "w", stdout);
+    rr::fatal_error(kMessage);
 #endif
 }
 
@@ -34,20 +49,18 @@ TEST(FatalError, PrintsTheMessageAndExitsOneWithoutADisplay) {
                       std::to_string(std::hash<std::filesystem::path::string_type>{}(
                           rr::executable_dir().native())) +
                       ".txt");
-    EXPECT_EXIT(
-        {
-            without_display_to(out);
-            rr::fatal_error(
-                "\u0627\u06cc\u0646 \u0641\u0627\u06cc\u0644\u200c\u0647\u0627\nsecond");
-        },
-        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(fatal_error_without_box_to(out), testing::ExitedWithCode(1), "");
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     in.close();
     std::filesystem::remove(out);
-    EXPECT_EQ(text.str(),
-              "\u0627\u06cc\u0646 \u0641\u0627\u06cc\u0644\u200c\u0647\u0627\nsecond\n");
+    EXPECT_EQ(text.str(), std::string(kMessage) + "\n");
+}
+
+TEST(FatalError, ShowsTheMessageInTheBoxUnderItsCaption) {
+    EXPECT_EXIT(rr::fatal_error(kMessage, box_to_standard_error), testing::ExitedWithCode(1),
+                "box: the message under its caption");
 }
 
 #ifndef _WIN32

@@ -69,6 +69,16 @@ TEST(MissingPages, MessageLinesJoinedByLineFeed) {
               "\u0627\u0646\u062a\u0638\u0627\u0631:\n/opt/rr/_internal/roulette");
 }
 
+TEST(TableDirMessage, NamesTheFolderTheReasonAndTheSetting) {
+    EXPECT_EQ(rr::table_dir_message("/srv/table 7", "Permission denied"),
+              "\u062f\u0631 \u067e\u0648\u0634\u0647 "
+              "\u0641\u0627\u06cc\u0644\u200c\u0647\u0627\u06cc \u0645\u06cc\u0632 "
+              "\u0646\u0645\u06cc\u200c\u062a\u0648\u0627\u0646 \u0646\u0648\u0634\u062a:\n"
+              "/srv/table 7\n\n"
+              "The folder for the table's files cannot be written:\n/srv/table 7\n"
+              "(Permission denied)\n\nROULETTE_REMOTE_TABLE_DIR names it.");
+}
+
 TEST(ProxyBypass, ReplacesAnyProxyExclusionWithLoopback) {
 #ifdef _WIN32
     _putenv_s("NO_PROXY", "proxy.example");  // one variable: Windows names ignore case
