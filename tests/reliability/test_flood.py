@@ -5,7 +5,10 @@ Meanwhile pages still load (the display is reloaded and a page fetched; their ti
 printed), rounds are recorded and reach the file and the display, and the program's threads and
 memory stay bounded: at most the page server's connection limit of threads more than before, and
 resident memory within 64 MiB of what it was. RR_FLOOD_SIZE sets N (2000 by default) and
-RR_FLOOD_WAVES how many floods follow one another (1 by default; 10 for the long form)."""
+RR_FLOOD_WAVES how many floods follow one another (1 by default; 10 for the long form).
+
+SmallHeaders: 100,000 headers `a:b` on four connections at once, as another program on the PC
+could send them; the program's memory grows by a few MiB at most and pages are still served."""
 
 import json
 import os
@@ -136,6 +139,43 @@ class Flood(unittest.TestCase):
                   f" RSS {memory_before} -> {most_memory} KiB")
             self.assertLessEqual(most_threads, threads_before + MOST_CONNECTIONS + THREAD_MARGIN)
             self.assertLessEqual(most_memory - memory_before, MEMORY_LIMIT_KIB)
+            self.assertIsNone(program.process.poll())
+
+
+class SmallHeaders(unittest.TestCase):
+    def test_a_flood_of_small_headers_costs_the_program_bounded_memory(self):
+        with Installation(BUILD_DIR) as installation, installation.start(screens=1) as program:
+            launcher, (display,) = open_pages(program, [(0, "monitor")])
+            launcher_url = page_server_url(launcher, "/launcher.html")
+            port = int(launcher_url.split(":")[2].split("/")[0])
+            pid = program.process.pid
+            memory_before = resident_kib(pid)
+            lines = (f"GET /launcher.html HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                     + "a:b\r\n" * 25000).encode()
+
+            def send_headers():
+                with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
+                    try:
+                        sock.sendall(lines)
+                        while sock.recv(65536):
+                            pass
+                    except OSError:
+                        pass  # cut short: the server closed the connection
+
+            workers = [threading.Thread(target=send_headers) for _ in range(4)]
+            for each in workers:
+                each.start()
+            for each in workers:
+                each.join()
+            memory_after = resident_kib(pid)
+            print(f"\n4 x 25,000 headers: RSS {memory_before} -> {memory_after} KiB")
+            request = urllib.request.Request(launcher_url,
+                                             headers={KEY_HEADER: program.page_server_key()})
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                self.assertEqual(reply.status, 200)
+            display.evaluate("location.reload()", await_promise=False)
+            wait_for(lambda: display.evaluate(NAVIGATION_MS), what="the display to load again")
+            self.assertLessEqual(memory_after - memory_before, 8 * 1024)
             self.assertIsNone(program.process.poll())
 
 
