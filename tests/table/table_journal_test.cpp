@@ -288,8 +288,8 @@ class ZoneInForce {
 std::chrono::system_clock::time_point utc(int year, unsigned month, unsigned day, int hour,
                                           int minute, int second, int millis = 0) {
     using namespace std::chrono;
-    return sys_days{std::chrono::year{year} / month / day} + hours{hour} + minutes{minute} +
-           seconds{second} + milliseconds{millis};
+    return sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}} +
+           hours{hour} + minutes{minute} + seconds{second} + milliseconds{millis};
 }
 
 // An entry recorded at a moment of the clock: the day file it must go to and its time.
