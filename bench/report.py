@@ -4,7 +4,7 @@ import statistics
 
 from program_figures import percentile
 
-def _verdict(met):
+def verdict(met):
     return "met" if met else "**not met**"
 
 
@@ -34,6 +34,30 @@ def _mib(kib):
     return f"{kib / 1024:,.0f} MiB"
 
 
+# The section bench/day_soak.py writes; bench/run_all.py keeps it when it rewrites the rest.
+DAY_HEADING = "## A day in an hour"
+
+
+def section_of(text, heading):
+    """The section of `text` under the level-two `heading`, up to the next one, or ""."""
+    start = text.find("\n" + heading + "\n")
+    if start < 0:
+        return ""
+    end = text.find("\n## ", start + 1)
+    return text[start + 1:end + 1 if end >= 0 else len(text)]
+
+
+def replace_section(path, heading, section):
+    """Puts `section` in place of the section under `heading` of the file at `path`, or after
+    its end where it has none."""
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    old = section_of(text, heading)
+    text = text.replace(old, section) if old else text.rstrip("\n") + "\n\n" + section
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
 def markdown(r):
     m = r["machine"]
     startup = {name: statistics.median(v) for name, v in r["startup_ms"].items()}
@@ -57,17 +81,17 @@ def markdown(r):
     rows = [
         ("start to launcher lamps lit", f"{_ms(lamps)}",
          f"minimal Qt WebEngine program, one small page: {_ms(minimal)}",
-         f"{lamps / minimal:.2f}x", "at most 1.25x", _verdict(lamps / minimal <= 1.25)),
+         f"{lamps / minimal:.2f}x", "at most 1.25x", verdict(lamps / minimal <= 1.25)),
         ("key click to operator console drawn with its data", _ms(console), "-", "-",
-         "median under 400 ms", _verdict(console < 400)),
+         "median under 400 ms", verdict(console < 400)),
         ("`submit_spin` round trip from page script, with the durable save", _ms(submit),
          f"empty bridge call (refused by argument count): {_ms(empty)}",
-         f"{submit / empty:.1f}x", "median under 5 ms", _verdict(submit < 5)),
+         f"{submit / empty:.1f}x", "median under 5 ms", verdict(submit < 5)),
         ("submit to the number on the display page", f"p95 {_ms(display_p95)}"
          f" (median {_ms(display_median)})",
          f"the save alone (`submit_spin` round trip), p95 {_ms(submit_p95)}",
          f"{display_p95 / submit_p95:.1f}x", "95th percentile under 30 ms",
-         _verdict(display_p95 < 30)),
+         verdict(display_p95 < 30)),
         ("CPU, launcher alone, idle", f"{remote_cpu:.3f} % of one core", "-", "-",
          "reported", "reported"),
     ]
@@ -76,7 +100,7 @@ def markdown(r):
         rows.append((f"CPU, launcher + console + display idle, display showing {state}",
                      f"{percent:.2f} % of one core ({runs})",
                      f"launcher alone: {remote_cpu:.3f} %", _ratio(percent, remote_cpu),
-                     "under 0.5 %", _verdict(percent < 0.5)))
+                     "under 0.5 %", verdict(percent < 0.5)))
     rows += [
         ("memory PSS, all processes, launcher + console + display on two screens",
          f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
@@ -84,12 +108,12 @@ def markdown(r):
          f"one small page: {_mib(minimal_memory['pss_kib'])}",
          f"{memory['pss_kib'] / remote_memory['pss_kib']:.2f}x launcher alone; "
          f"{memory['pss_kib'] / minimal_memory['pss_kib']:.2f}x minimal", "under 200 MiB",
-         _verdict(memory["pss_kib"] < 200 * 1024)),
+         verdict(memory["pss_kib"] < 200 * 1024)),
         ("page server requests/s for `launcher.html` (wrk " + " ".join(r.get("wrk_args", []))
          + ")", f"{http['page server']:,.0f}/s",
          f"nginx {http['nginx']:,.0f}/s; python http.server {http['python http.server']:,.0f}/s",
          f"{_spread(to_nginx, 2)} nginx; {_spread(to_python, 1)} http.server",
-         "at least 0.5x nginx", _verdict(statistics.median(to_nginx) >= 0.5)),
+         "at least 0.5x nginx", verdict(statistics.median(to_nginx) >= 0.5)),
         ("`submit_spin` in-process, 100-round file (Google Benchmark)",
          f"{table['submit_spin']:,.0f} µs",
          f"load, change, save alone: {table['load_change_save']:,.0f} µs; "
@@ -105,7 +129,7 @@ def markdown(r):
             ("`submit_spin` in-process with the round journal, taking turns with a build before it",
              f"{with_journal:,.0f} µs", f"without the journal: {without:,.0f} µs",
              f"{with_journal / without:.2f}x; {added:+,.0f} µs", "under 1 ms added to the median",
-             _verdict(added < 1000)))
+             verdict(added < 1000)))
 
     lines = [
         "# Benchmarks",

@@ -130,8 +130,14 @@ def main():
     results["machine"]["load_after"] = os.getloadavg()
     with open(os.path.join(build, "bench-results.json"), "w") as file:
         json.dump(results, file, indent=1)
-    with open(options.out, "w") as file:
-        file.write(report.markdown(results))
+    text = report.markdown(results)
+    if os.path.exists(options.out):
+        with open(options.out, encoding="utf-8") as file:
+            kept = report.section_of(file.read(), report.DAY_HEADING)
+        if kept:
+            text += "\n" + kept
+    with open(options.out, "w", encoding="utf-8") as file:
+        file.write(text)
     print(f"wrote {os.path.normpath(options.out)}")
 
 

@@ -71,17 +71,21 @@ def describe(pid):
 
 
 def memory_kib(pid):
-    """{'Rss': KiB, 'Pss': KiB} of one process from smaps_rollup, or None once it has ended."""
+    """{'Rss': KiB, 'Pss': KiB, 'Private': KiB} of one process from smaps_rollup, or None once it
+    has ended. Private memory (clean and dirty pages no other process maps) does not move when
+    other processes that share libraries with it start or end; PSS does."""
     try:
         with open(f"/proc/{pid}/smaps_rollup") as file:
             lines = file.readlines()
     except OSError:
         return None
-    values = {}
+    values = {"Private": 0}
     for line in lines:
         parts = line.split()
         if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:"):
             values[parts[0][:-1]] = int(parts[1])
+        elif len(parts) >= 2 and parts[0] in ("Private_Clean:", "Private_Dirty:"):
+            values["Private"] += int(parts[1])
     return values
 
 
@@ -93,3 +97,20 @@ def tree_memory_kib(root_pid):
         if memory:
             result[pid] = dict(memory, name=describe(pid))
     return result
+
+
+def tree_counts(pids):
+    """{'processes', 'threads', 'open_files'} over the given processes: their count, and the
+    entries of each one's /proc/PID/task and /proc/PID/fd. A process that ends while it is read
+    counts as gone."""
+    counts = {"processes": 0, "threads": 0, "open_files": 0}
+    for pid in pids:
+        try:
+            threads = len(os.listdir(f"/proc/{pid}/task"))
+            files = len(os.listdir(f"/proc/{pid}/fd"))
+        except OSError:
+            continue
+        counts["processes"] += 1
+        counts["threads"] += threads
+        counts["open_files"] += files
+    return counts
