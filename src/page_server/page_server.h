@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "site_state/site.h"
 
@@ -49,6 +50,10 @@ class PageServer {
     PageServer& operator=(const PageServer&) = delete;
 
     int port() const;
+
+    // Answers `/launcher.html` with `page` from now on instead of the file: the program's own
+    // page, when the site folder could not take it.
+    void serve_launcher_page(std::string page);
 
     // Ends the serve loop, answers held requests at once and waits until the requests in
     // progress have ended.

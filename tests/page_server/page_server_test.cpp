@@ -173,6 +173,26 @@ TEST_F(PageServerTest, ServesLauncherPageAsHtml) {
     EXPECT_EQ(reply.find("Cache-Control"), std::string::npos);
 }
 
+// The launcher page the site folder could not take is answered from memory, under each spelling
+// of its name and with its own policy, however old the file there is or whether there is one.
+TEST_F(PageServerTest, TheLauncherPageInMemoryIsAnsweredInsteadOfItsFile) {
+    server_.server->serve_launcher_page("<!DOCTYPE html>from memory");
+    for (const bool file_there : {true, false}) {
+        if (!file_there) std::filesystem::remove(site_ / "launcher.html");
+        for (const char* target : {"/launcher.html", "/%6Cauncher.html", "/./launcher.html"}) {
+            SCOPED_TRACE(std::string(target) + (file_there ? " (old file there)" : " (no file)"));
+            const std::string reply = request("GET", target);
+            EXPECT_EQ(status(reply), "HTTP/1.1 200");
+            EXPECT_NE(reply.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+            EXPECT_NE(reply.find("script-src 'self' 'unsafe-inline'"), std::string::npos);
+            EXPECT_TRUE(reply.ends_with("\r\n\r\n<!DOCTYPE html>from memory"));
+        }
+    }
+    // Every other file still comes from the folder.
+    EXPECT_TRUE(request("GET", "/js/page.js").ends_with("\r\n\r\nvoid 0;"));
+    EXPECT_EQ(status(request("GET", "/user.html")), "HTTP/1.1 404");
+}
+
 TEST_F(PageServerTest, StateFilesAreNeverCached) {
     for (const char* target : {"/velmoran.json", "/languages/persian.json"}) {
         SCOPED_TRACE(target);
