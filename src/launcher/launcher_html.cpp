@@ -1,5 +1,6 @@
 #include "launcher/launcher_html.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string_view>
 
@@ -33,6 +34,15 @@ std::filesystem::path create_launcher_html(const std::filesystem::path& site_dir
         throw std::runtime_error("cannot write " + utf8_from_path(file) + ": " + written.message());
     }
     return file;
+}
+
+std::optional<std::string> write_launcher_html(const std::filesystem::path& site_dir) {
+    try {
+        create_launcher_html(site_dir);
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return launcher_html_document(kLineEnd);
+    }
 }
 
 }  // namespace rr

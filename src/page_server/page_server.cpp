@@ -322,6 +322,9 @@ struct PageServer::Impl {
     const fs::path table_root;
     const fs::path launcher_file;
     SiteFiles files;
+    // Answered for the launcher page instead of its file, when set.
+    Mutex launcher_page_mutex;
+    std::shared_ptr<const std::string> launcher_page GUARDED_BY(launcher_page_mutex);
     const std::chrono::milliseconds longest_hold;
     const size_t most_held;
     std::atomic<size_t> held_now = 0;
@@ -380,6 +383,11 @@ struct PageServer::Impl {
         response.set_header("X-File-Version", found ? found->version.text() : "none");
         // Table state and dictionaries change while pages follow them: never answer from a cache.
         if (held || (found && found->state_file)) response.set_header("Cache-Control", "no-store");
+        if (auto page = launcher_page_instead(request.path)) {
+            response.status = 200;
+            response.set_content(*page, content_type(launcher_file));
+            return true;
+        }
         if (!found) {
             response.status = 404;
             return false;
@@ -390,6 +398,14 @@ struct PageServer::Impl {
         response.status = 200;
         response.set_content(*found->bytes, found->type);
         return found->file == launcher_file;
+    }
+
+    // The page in memory that answers a request for the launcher page, if one is set.
+    std::shared_ptr<const std::string> launcher_page_instead(const std::string& request_path) {
+        const auto relative = served_site_path(request_path);
+        if (!relative || *relative != launcher_file.filename()) return nullptr;
+        MutexLock lock(launcher_page_mutex);
+        return launcher_page;
     }
 
     // Sets the status of a request that is not served; answers whether it is one.
@@ -479,6 +495,11 @@ int PageServer::port() const {
 
 const std::string& PageServer::request_key() const {
     return impl_->key;
+}
+
+void PageServer::serve_launcher_page(std::string page) {
+    MutexLock lock(impl_->launcher_page_mutex);
+    impl_->launcher_page = std::make_shared<const std::string>(std::move(page));
 }
 
 void PageServer::stop() {

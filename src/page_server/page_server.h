@@ -56,6 +56,10 @@ class PageServer {
     // answered 403 before anything else is looked at.
     const std::string& request_key() const;
 
+    // Answers `/launcher.html` with `page` from now on instead of the file: the program's own
+    // page, when the site folder could not take it.
+    void serve_launcher_page(std::string page);
+
     // Ends the serve loop, answers held requests at once and waits until the requests in
     // progress have ended.
     void stop();

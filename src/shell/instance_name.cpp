@@ -21,7 +21,7 @@ std::uint64_t fnv1a(const std::u8string& text) {
 
 }  // namespace
 
-std::string instance_name(const std::filesystem::path& site_dir) {
+std::string instance_name(const std::filesystem::path& site_dir, const std::string& user) {
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(site_dir, error);
     if (error) resolved = std::filesystem::absolute(site_dir).lexically_normal();
@@ -32,8 +32,11 @@ std::string instance_name(const std::filesystem::path& site_dir) {
     for (auto& c : native) c = static_cast<wchar_t>(std::towlower(c));
 #endif
     char hex[17];
+    // The account and the folder, parted by a NUL, which neither holds.
+    const std::u8string account(user.begin(), user.end());
     std::snprintf(hex, sizeof hex, "%016llx",
-                  static_cast<unsigned long long>(fnv1a(std::filesystem::path(native).u8string())));
+                  static_cast<unsigned long long>(
+                      fnv1a(account + u8'\0' + std::filesystem::path(native).u8string())));
     return std::string("roulette-remote-") + hex;
 }
 

@@ -65,10 +65,11 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     // Journal entries an earlier run could not write go to the journal before any new one.
     (void)site.journal().health();
 
-    rr::create_launcher_html(paths.table_dir);
+    const std::optional<std::string> unwritten_launcher = rr::write_launcher_html(paths.table_dir);
     // Declared after the site, so that it stops listening to the site's saves before the site
     // goes, should start-up fail below.
     const rr::StaticServer server = rr::start_static_server(site);
+    if (unwritten_launcher) server.server->serve_launcher_page(*unwritten_launcher);
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
 
     rr::QtWebView web_view(rr::SiteOrigin{paths.site_dir, origin, server.server->request_key()});
@@ -100,7 +101,7 @@ int main() {
     try {
         run();
     } catch (const std::exception& failure) {
-        // The launcher page cannot be written, the server cannot bind, or no window can be made.
+        // The server cannot bind, or no window can be made.
         rr::fatal_error(failure.what());
     }
 }

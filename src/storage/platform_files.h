@@ -23,8 +23,13 @@ Result<std::string> read_file_tail(const std::filesystem::path& path, std::size_
 // Makes a new file at `path`, which must not exist yet, with `bytes`, flushed to disk.
 Status create_file_durably(const std::filesystem::path& path, const std::string& bytes);
 
-// Renames `from` over `to`, durably. Windows refuses while any handle holds `to` (a reader, a page
-// being served, a virus scanner), so there the rename is tried again for up to two seconds.
+// Flushes the names in the folder of `path` to disk: a rename into it, a file made there. On
+// Windows through a handle on the folder opened for writing with backup semantics.
+Status sync_folder_of(const std::filesystem::path& path);
+
+// Renames `from` over `to`, durably (the new name flushed with its folder). Windows refuses while
+// any handle holds `to` (a reader, a page being served, a virus scanner), so there the rename is
+// tried again for up to two seconds.
 Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Renames `from` to `to`, a name the caller found free, retrying on Windows as replace_file does.

@@ -41,14 +41,15 @@ Status write_all(int fd, const std::string& bytes, const char* what) {
     return {};
 }
 
-// Makes a new directory entry, or a rename, in the file's folder durable.
-void sync_folder(const fs::path& path) {
+}  // namespace
+
+Status sync_folder_of(const fs::path& path) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.value >= 0) ::fsync(dir.value);
+    if (dir.value < 0) return errno_text("cannot open folder");
+    if (::fsync(dir.value) != 0) return errno_text("cannot flush folder");
+    return {};
 }
-
-}  // namespace
 
 Result<std::string> read_file(const fs::path& path) {
     std::error_code error;
@@ -105,7 +106,7 @@ Status create_file_durably(const fs::path& path, const std::string& bytes) {
 
 Status replace_file(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return errno_text("cannot replace file");
-    sync_folder(to);
+    (void)sync_folder_of(to);
     return {};
 }
 
@@ -122,7 +123,7 @@ Status append_durably(const fs::path& path, const std::string& bytes) {
     if (Status written = write_all(file.value, bytes, "cannot write journal file"); !written.ok())
         return written;
     if (::fdatasync(file.value) != 0) return errno_text("cannot flush journal file");
-    if (created) sync_folder(path);
+    if (created) (void)sync_folder_of(path);
     return {};
 }
 

@@ -59,6 +59,16 @@ Status move_file(const fs::path& from, const fs::path& to, DWORD flags, const ch
 
 }  // namespace
 
+Status sync_folder_of(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(L".");
+    // A folder opens only with backup semantics, and flushes only through a handle that may write.
+    Handle dir{CreateFileW(folder.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (dir.value == INVALID_HANDLE_VALUE) return last_error_text("cannot open folder");
+    if (!FlushFileBuffers(dir.value)) return last_error_text("cannot flush folder");
+    return {};
+}
+
 Result<std::string> read_file(const fs::path& path) {
     Handle file{CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
@@ -124,7 +134,12 @@ Status create_file_durably(const fs::path& path, const std::string& bytes) {
 }
 
 Status replace_file(const fs::path& from, const fs::path& to) {
-    return move_file(from, to, MOVEFILE_REPLACE_EXISTING, "cannot replace file");
+    if (Status moved = move_file(from, to, MOVEFILE_REPLACE_EXISTING, "cannot replace file");
+        !moved.ok())
+        return moved;
+    // The new file is in place; a flush that fails leaves it there, as on POSIX.
+    (void)sync_folder_of(to);
+    return {};
 }
 
 // Moves without replacing: a name that was taken meanwhile is an error.
@@ -136,11 +151,13 @@ Status append_durably(const fs::path& path, const std::string& bytes) {
     Handle file{CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) return last_error_text("cannot open journal file");
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
     DWORD written = 0;
     if (!WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())
         return last_error_text("cannot write journal file");
     if (!FlushFileBuffers(file.value)) return last_error_text("cannot flush journal file");
+    if (created) (void)sync_folder_of(path);
     return {};
 }
 

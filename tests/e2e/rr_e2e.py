@@ -163,7 +163,7 @@ class Page:
 class Program:
     """A running roulette-remote process."""
 
-    def __init__(self, install_dir, screens, env, x_display=False, args=()):
+    def __init__(self, install_dir, screens, env, x_display=False, args=(), wrapper=()):
         self.install_dir = install_dir
         self.debug_port = free_port()
         self._dir = tempfile.mkdtemp(prefix="rr-run-")
@@ -190,7 +190,10 @@ class Program:
             environment["QTWEBENGINE_REMOTE_DEBUGGING"] = f"127.0.0.1:{self.debug_port}"
             self._stdout = open(os.path.join(self._dir, "stdout"), "w+b")
             self._stderr = open(os.path.join(self._dir, "stderr"), "w+b")
-            self.process = subprocess.Popen([os.path.join(install_dir, "roulette-remote"), *args],
+            # A wrapper (a command that ends by running its arguments) sets the program's
+            # surroundings up, such as a read-only site folder.
+            self.process = subprocess.Popen([*wrapper, os.path.join(install_dir, "roulette-remote"),
+                                             *args],
                                             cwd=self._dir, env=environment, stdout=self._stdout,
                                             stderr=self._stderr)
             if self._debugging_started() or attempt == 4:
@@ -340,8 +343,8 @@ class Installation:
         with open(path, "w", encoding="utf-8") as file:
             file.write(content)
 
-    def start(self, screens=1, env=None, x_display=False, args=()):
-        return Program(self.dir, screens, env, x_display, args)
+    def start(self, screens=1, env=None, x_display=False, args=(), wrapper=()):
+        return Program(self.dir, screens, env, x_display, args, wrapper)
 
     def __enter__(self):
         return self

@@ -190,5 +190,44 @@ class Ending(unittest.TestCase):
                 self.assertEqual(program.wait_exit(), 0)
 
 
+class ReadOnlySiteFolder(unittest.TestCase):
+    """A site folder the program cannot write into (read only, or a full disk): the launcher page
+    is served from memory, over an old file left there, and start-up goes on."""
+
+    def test_the_launcher_page_is_served_from_memory(self):
+        with Installation(BUILD_DIR, PAGES) as installation:
+            site = installation.site_dir
+            installation.write_site_file("launcher.html", "<!DOCTYPE html>an old page")
+            if os.geteuid() == 0:
+                # Root writes through a folder's permissions: a read-only mount of the folder,
+                # in a mount namespace of the program's own.
+                wrapper = ["unshare", "--mount", "sh", "-c",
+                           'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" && '
+                           'shift && exec "$@"', "sh", site]
+            else:
+                os.chmod(site, 0o555)
+                wrapper = []
+            try:
+                self.check_start(installation, wrapper)
+            finally:
+                os.chmod(site, 0o755)
+            with open(os.path.join(site, "launcher.html"), encoding="utf-8") as file:
+                self.assertEqual(file.read(), "<!DOCTYPE html>an old page")
+
+    def check_start(self, installation, wrapper):
+        with installation.start(wrapper=wrapper) as program:
+            launcher = program.page("/launcher.html")
+            wait_for(lambda: launcher.evaluate("!!window.host"), what="launcher host")
+            with open(os.path.join(os.path.dirname(__file__), "..", "..", "site",
+                                   "launcher.html"), encoding="utf-8") as source:
+                embedded = source.read().rstrip("\n")
+            self.assertEqual(launcher.evaluate("fetch('/launcher.html').then(r => r.text())"),
+                             embedded)
+            self.assertEqual(launcher.evaluate("window.host.toggle_window('monitor', 0)"),
+                             "opened")
+            program.page("/monitor.html")
+            self.assertIsNone(program.process.poll())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -122,4 +122,22 @@ TEST(LauncherHtml, CreateFailureIsNotSwallowed) {
     EXPECT_ANY_THROW(rr::create_launcher_html(dir.path() / "file" / "site"));
 }
 
+// Where the page cannot be written, the write answers the page for the page server to answer
+// from memory, and throws nothing; where it can, it answers nothing.
+TEST(LauncherHtml, WriteAnswersThePageWhereItCannotBeWritten) {
+    TempDir dir;
+    std::ofstream(dir.path() / "file") << "x";
+    const auto in_the_way = dir.path() / "in the way";
+    std::filesystem::create_directories(in_the_way / "launcher.html" / "kept");
+    for (const auto& site : {dir.path() / "file" / "site", in_the_way}) {
+        SCOPED_TRACE(site.string());
+        EXPECT_EQ(rr::write_launcher_html(site), rr::launcher_html_document(rr::kLineEnd));
+    }
+    EXPECT_TRUE(std::filesystem::exists(in_the_way / "launcher.html" / "kept"));
+    const auto site = dir.path() / "site";
+    EXPECT_EQ(rr::write_launcher_html(site), std::nullopt);
+    EXPECT_EQ(rr::read_whole_file(site / "launcher.html").value(),
+              rr::launcher_html_document(rr::kLineEnd));
+}
+
 }  // namespace

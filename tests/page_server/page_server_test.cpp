@@ -211,12 +211,32 @@ TEST(PageServerTableDir, ServesTheTablesFilesFromTheirOwnFolder) {
         SCOPED_TRACE(file.below_site);
         const std::string reply =
             exchange("127.0.0.1", server.port,
-                     "GET /" + file.below_site + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                         std::to_string(server.port) + "\r\nConnection: close\r\n\r\n")
+                     "GET /" + file.below_site + " HTTP/1.1\r\n" + own_lines_of(server) +
+                         "\r\nConnection: close\r\n\r\n")
                 .value_or("");
         EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
         EXPECT_TRUE(reply.ends_with(file.table_file ? "\r\n\r\ntable" : "\r\n\r\nsite"));
     }
+}
+
+// The launcher page the site folder could not take is answered from memory, under each spelling
+// of its name and with its own policy, however old the file there is or whether there is one.
+TEST_F(PageServerTest, TheLauncherPageInMemoryIsAnsweredInsteadOfItsFile) {
+    server_.server->serve_launcher_page("<!DOCTYPE html>from memory");
+    for (const bool file_there : {true, false}) {
+        if (!file_there) std::filesystem::remove(site_ / "launcher.html");
+        for (const char* target : {"/launcher.html", "/%6Cauncher.html", "/./launcher.html"}) {
+            SCOPED_TRACE(std::string(target) + (file_there ? " (old file there)" : " (no file)"));
+            const std::string reply = request("GET", target);
+            EXPECT_EQ(status(reply), "HTTP/1.1 200");
+            EXPECT_NE(reply.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+            EXPECT_NE(reply.find("script-src 'self' 'unsafe-inline'"), std::string::npos);
+            EXPECT_TRUE(reply.ends_with("\r\n\r\n<!DOCTYPE html>from memory"));
+        }
+    }
+    // Every other file still comes from the folder.
+    EXPECT_TRUE(request("GET", "/js/page.js").ends_with("\r\n\r\nvoid 0;"));
+    EXPECT_EQ(status(request("GET", "/user.html")), "HTTP/1.1 404");
 }
 
 TEST_F(PageServerTest, StateFilesAreNeverCached) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "temp_dir.h"
 
@@ -32,6 +37,25 @@ TEST(InstanceNameTest, OneNamePerSiteDirectory) {
     EXPECT_TRUE(name.starts_with("roulette-remote-"));
     EXPECT_EQ(name.size(), 32u);
     EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos);
+}
+
+// Another account's program on the same folder listens under a name of its own, so neither can
+// take the other's name first.
+TEST(InstanceNameTest, OneNamePerAccount) {
+    TempDir dir;
+    const auto site = dir.path() / "roulette";
+    std::filesystem::create_directories(site);
+    const std::string user = rr::current_user();
+#ifdef _WIN32
+    EXPECT_TRUE(user.starts_with("S-1-")) << user;
+#else
+    EXPECT_EQ(user, std::to_string(getuid()));
+#endif
+    EXPECT_EQ(rr::instance_name(site), rr::instance_name(site, user));
+    EXPECT_NE(rr::instance_name(site, "S-1-5-21-1-2-3-1001"),
+              rr::instance_name(site, "S-1-5-21-1-2-3-1002"));
+    EXPECT_NE(rr::instance_name(site, "1000"), rr::instance_name(site, "1001"));
+    EXPECT_NE(rr::instance_name(site, user), rr::instance_name(site, ""));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "held_open.h"
+#include "storage/platform_files.h"
 #include "storage/safe_file.h"
 #include "storage/stale_temp_files.h"
 #include "storage/utf8_path.h"
@@ -101,6 +102,23 @@ TEST(WindowsFiles, ASaveThatCannotReplaceKeepsTheOldContentAndLeavesNoTemporaryF
     holder.release();
     EXPECT_EQ(read_whole_file(file).value(), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+}
+
+// A save's rename is flushed with its folder: the folder opens for writing with backup semantics
+// and flushes, also while a reader holds a file in it and in a folder with a non-ASCII name.
+TEST(WindowsFiles, TheFolderOfARenameIsFlushed) {
+    TempDir temp;
+    const fs::path folder = temp.path() / path_from_utf8("رولت 日本 é");
+    fs::create_directories(folder);
+    const fs::path file = folder / "velmoran.json";
+    ASSERT_TRUE(write_whole_file_atomically(file, "{}").ok());
+    HeldOpen reader(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(reader.held());
+    const Status flushed = platform::sync_folder_of(file);
+    EXPECT_TRUE(flushed.ok()) << flushed.message();
+    const Status missing = platform::sync_folder_of(temp.path() / "no folder" / "x.json");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.message().find("cannot open folder"), std::string::npos);
 }
 
 TEST(WindowsFiles, ReadTellsMissingFromUnreadable) {
