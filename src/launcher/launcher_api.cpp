@@ -168,11 +168,7 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
         } else {
             // Already taken out of the registry. A newer window that holds its key keeps its
             // entry and its lit key.
-            const std::string key = window_key(file, screen_index);
-            if (std::any_of(_child_windows.begin(), _child_windows.end(),
-                            [&](const ChildWindow& child) { return child.key == key; })) {
-                return;
-            }
+            if (holds_key(window_key(file, screen_index))) return;
         }
     }
     follow_open_windows();
@@ -181,6 +177,11 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
     const std::string script = "window.__resetButton && window.__resetButton('" + kind + "', " +
                                std::to_string(index) + ");";
     ignoring_failure([&] { web_view_.run_script(*launcher, script); });
+}
+
+bool LauncherApi::holds_key(const std::string& key) const {
+    return std::any_of(_child_windows.begin(), _child_windows.end(),
+                       [&](const ChildWindow& child) { return child.key == key; });
 }
 
 void LauncherApi::follow_screens() {
@@ -201,41 +202,40 @@ void LauncherApi::follow_screens() {
     std::vector<std::pair<std::string, long long>> back;  // kind, screen
     {
         MutexLock lock(registry_mutex_);
-        std::erase_if(pages_of_gone_screens_, [&](const PageOfGoneScreen& page) {
-            return now - page.closed_at > kScreenReturnTime;
-        });
+        std::vector<PageOfGoneScreen> still_gone;
         for (const PageOfGoneScreen& page : pages_of_gone_screens_) {
-            if (const auto index = place_of(page.screen)) back.emplace_back(page.kind, *index);
-        }
-        std::erase_if(pages_of_gone_screens_,
-                      [&](const PageOfGoneScreen& page) { return place_of(page.screen); });
-        std::erase_if(_child_windows, [&](ChildWindow& child) {
-            const auto index = place_of(child.screen);
-            if (!index) {
-                gone.push_back(child.window);
-                pages_of_gone_screens_.push_back({child.kind, child.screen, now});
-                return true;
+            if (now - page.closed_at > kScreenReturnTime) continue;
+            if (const auto index = place_of(page.screen)) {
+                back.emplace_back(page.kind, *index);
+            } else {
+                still_gone.push_back(page);
             }
-            child.screen_index = *index;
-            child.key = window_key(child.kind, *index);
-            return false;
-        });
+        }
+        std::vector<ChildWindow> staying;
+        for (ChildWindow& child : _child_windows) {
+            if (const auto index = place_of(child.screen)) {
+                child.screen_index = *index;
+                child.key = window_key(child.kind, *index);
+                staying.push_back(std::move(child));
+            } else {
+                gone.push_back(child.window);
+                still_gone.push_back({child.kind, child.screen, now});
+            }
+        }
+        _child_windows = std::move(staying);
+        pages_of_gone_screens_ = std::move(still_gone);
     }
     // Closed, never moved: the toolkit would put them onto another screen, over what is there.
     for (const WindowId window : gone) {
         ignoring_failure([&] { web_view_.destroy_window(window); });
     }
-    for (const auto& [kind, index] : back) {
-        ignoring_failure([&] {
-            bool open = false;
-            {
-                MutexLock lock(registry_mutex_);
-                const std::string key = window_key(kind, index);
-                open = std::any_of(_child_windows.begin(), _child_windows.end(),
-                                   [&](const ChildWindow& child) { return child.key == key; });
-            }
-            if (!open) open_window(kind, index);
-        });
+    for (const auto& page : back) {
+        bool open = false;
+        {
+            MutexLock lock(registry_mutex_);
+            open = holds_key(window_key(page.first, page.second));
+        }
+        if (!open) ignoring_failure([&] { open_window(page.first, page.second); });
     }
     follow_open_windows();
     if (const auto launcher = _window_ref()) {

@@ -82,6 +82,7 @@ class LauncherApi {
         EXCLUDES(registry_mutex_);
     void on_page_closed(WindowId window, const std::string& file, long long screen_index)
         EXCLUDES(registry_mutex_);
+    bool holds_key(const std::string& key) const REQUIRES(registry_mutex_);
     // Holds the PC awake while the registry holds a window, and releases it once it holds none.
     void follow_open_windows() EXCLUDES(awake_mutex_, registry_mutex_);
     void shut_down(std::optional<WindowId> launcher, std::vector<ChildWindow> page_windows)
