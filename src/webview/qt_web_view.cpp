@@ -218,7 +218,7 @@ struct QtWebView::Impl {
                 page->deleteLater();
             });
         });
-        new PageRecovery(*page, url, pause);
+        new PageRecovery(*page, url, pause);  // a child of the page, which owns it
         view.setPage(page);
     }
 
