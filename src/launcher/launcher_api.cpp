@@ -43,7 +43,7 @@ void ignoring_failure(Step step) {
 
 LauncherApi::LauncherApi(WebView& web_view, Site& site, WindowRef window_ref,
                          ShutdownSteps shutdown, KeepAwake& keep_awake,
-                         std::vector<AppDef> app_defs)
+                         std::vector<AppDef> app_defs, Clock clock)
     : web_view_(web_view),
       site_(site),
       _window_ref(std::move(window_ref)),
@@ -67,7 +67,10 @@ LauncherApi::LauncherApi(WebView& web_view, Site& site, WindowRef window_ref,
                return json();
            }},
       }),
-      keep_awake_(keep_awake) {}
+      clock_(std::move(clock)),
+      keep_awake_(keep_awake) {
+    web_view_.on_screens_changed([this] { follow_screens(); });
+}
 
 LauncherApi::~LauncherApi() {
     if (shutdown_worker_.joinable()) shutdown_worker_.join();
@@ -88,29 +91,34 @@ void LauncherApi::toggle_fullscreen() {
 std::string LauncherApi::toggle_window(const std::string& file, long long screen_index) {
     const std::string key = window_key(file, screen_index);
 
-    std::optional<WindowId> open_window;
+    std::optional<WindowId> registered;
     {
         MutexLock lock(registry_mutex_);
         const auto found = std::find_if(_child_windows.begin(), _child_windows.end(),
                                         [&](const ChildWindow& child) { return child.key == key; });
         if (found != _child_windows.end()) {
-            open_window = found->window;
+            registered = found->window;
             _child_windows.erase(found);
         }
     }
-    if (open_window) {
-        ignoring_failure([&] { web_view_.destroy_window(*open_window); });
+    if (registered) {
+        ignoring_failure([&] { web_view_.destroy_window(*registered); });
         follow_open_windows();
         return "closed";
     }
+    return open_window(file, screen_index);
+}
 
+std::string LauncherApi::open_window(const std::string& file, long long screen_index) {
     const auto def = std::find_if(app_defs_.begin(), app_defs_.end(),
                                   [&](const AppDef& candidate) { return candidate.kind == file; });
     if (def == app_defs_.end()) return "unavailable";
     const std::filesystem::path page = site_.paths().resource_path(def->page);
     if (!is_page_file(page)) return "unavailable";
-    const auto screen_count = static_cast<long long>(web_view_.screens().size());
-    if (screen_index < 0 || screen_index >= screen_count) return "unavailable";
+    const std::vector<ScreenGeometry> screens = web_view_.screens();
+    if (screen_index < 0 || screen_index >= static_cast<long long>(screens.size())) {
+        return "unavailable";
+    }
 
     WindowId window = 0;
     try {
@@ -132,35 +140,107 @@ std::string LauncherApi::toggle_window(const std::string& file, long long screen
 
     {
         MutexLock lock(registry_mutex_);
-        _child_windows.push_back({key, window});
+        _child_windows.push_back({window_key(file, screen_index), window, file, screen_index,
+                                  screens[static_cast<size_t>(screen_index)]});
     }
     follow_open_windows();
     ignoring_failure([&] {
-        web_view_.on_closed(window, [this, key, file, screen_index, window] {
-            on_page_closed(key, file, screen_index, window);
+        web_view_.on_closed(window, [this, window, file, screen_index] {
+            on_page_closed(window, file, screen_index);
         });
     });
     return "opened";
 }
 
-void LauncherApi::on_page_closed(const std::string& key, const std::string& file,
-                                 long long screen_index, WindowId window) {
+void LauncherApi::on_page_closed(WindowId window, const std::string& file, long long screen_index) {
+    std::string kind = file;
+    long long index = screen_index;
     {
         MutexLock lock(registry_mutex_);
-        const auto found = std::find_if(_child_windows.begin(), _child_windows.end(),
-                                        [&](const ChildWindow& child) { return child.key == key; });
+        const auto found =
+            std::find_if(_child_windows.begin(), _child_windows.end(),
+                         [&](const ChildWindow& child) { return child.window == window; });
         if (found != _child_windows.end()) {
-            // A newer window holds the key: its entry and its lit key stay.
-            if (found->window != window) return;
+            // Its key now: the screen's place may have changed since the window opened.
+            kind = found->kind;
+            index = found->screen_index;
             _child_windows.erase(found);
+        } else {
+            // Already taken out of the registry. A newer window that holds its key keeps its
+            // entry and its lit key.
+            if (holds_key(window_key(file, screen_index))) return;
         }
     }
     follow_open_windows();
     const auto launcher = _window_ref();
     if (!launcher) return;
-    const std::string script = "window.__resetButton && window.__resetButton('" + file + "', " +
-                               std::to_string(screen_index) + ");";
+    const std::string script = "window.__resetButton && window.__resetButton('" + kind + "', " +
+                               std::to_string(index) + ");";
     ignoring_failure([&] { web_view_.run_script(*launcher, script); });
+}
+
+bool LauncherApi::holds_key(const std::string& key) const {
+    return std::any_of(_child_windows.begin(), _child_windows.end(),
+                       [&](const ChildWindow& child) { return child.key == key; });
+}
+
+void LauncherApi::follow_screens() {
+    std::vector<ScreenGeometry> screens;
+    try {
+        screens = web_view_.screens();
+    } catch (...) {
+        return;  // nothing is known of the screens: every window stays as it is
+    }
+    const auto place_of = [&](const ScreenGeometry& screen) -> std::optional<long long> {
+        const auto found = std::find(screens.begin(), screens.end(), screen);
+        if (found == screens.end()) return std::nullopt;
+        return found - screens.begin();
+    };
+    const auto now = clock_();
+
+    std::vector<WindowId> gone;
+    std::vector<std::pair<std::string, long long>> back;  // kind, screen
+    {
+        MutexLock lock(registry_mutex_);
+        std::vector<PageOfGoneScreen> still_gone;
+        for (const PageOfGoneScreen& page : pages_of_gone_screens_) {
+            if (now - page.closed_at > kScreenReturnTime) continue;
+            if (const auto index = place_of(page.screen)) {
+                back.emplace_back(page.kind, *index);
+            } else {
+                still_gone.push_back(page);
+            }
+        }
+        std::vector<ChildWindow> staying;
+        for (ChildWindow& child : _child_windows) {
+            if (const auto index = place_of(child.screen)) {
+                child.screen_index = *index;
+                child.key = window_key(child.kind, *index);
+                staying.push_back(std::move(child));
+            } else {
+                gone.push_back(child.window);
+                still_gone.push_back({child.kind, child.screen, now});
+            }
+        }
+        _child_windows = std::move(staying);
+        pages_of_gone_screens_ = std::move(still_gone);
+    }
+    // Closed, never moved: the toolkit would put them onto another screen, over what is there.
+    for (const WindowId window : gone) {
+        ignoring_failure([&] { web_view_.destroy_window(window); });
+    }
+    for (const auto& page : back) {
+        bool open = false;
+        {
+            MutexLock lock(registry_mutex_);
+            open = holds_key(window_key(page.first, page.second));
+        }
+        if (!open) ignoring_failure([&] { open_window(page.first, page.second); });
+    }
+    follow_open_windows();
+    if (const auto launcher = _window_ref()) {
+        ignoring_failure([&] { web_view_.reload(*launcher); });
+    }
 }
 
 void LauncherApi::follow_open_windows() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,14 +30,21 @@ struct ShutdownSteps {
 
 // The launcher page's host object: opens and closes the page windows, one per page kind and
 // screen, keeps the registry of the open ones, darkens a key when its window closes, keeps the PC
-// and its screens awake while any page window is open, and runs the orderly shutdown.
+// and its screens awake while any page window is open, follows screens that come and go, and
+// runs the orderly shutdown.
 class LauncherApi {
   public:
     // Answers the launcher window once it exists.
     using WindowRef = std::function<std::optional<WindowId>()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Page windows closed because their screen went open again on it when it comes back within
+    // this time (a TV switched to another input and back, screens waking after the PC).
+    static constexpr std::chrono::seconds kScreenReturnTime{10};
 
     LauncherApi(WebView& web_view, Site& site, WindowRef window_ref, ShutdownSteps shutdown,
-                KeepAwake& keep_awake, std::vector<AppDef> app_defs = APP_DEFS);
+                KeepAwake& keep_awake, std::vector<AppDef> app_defs = APP_DEFS,
+                Clock clock = &std::chrono::steady_clock::now);
     ~LauncherApi();
     LauncherApi(const LauncherApi&) = delete;
     LauncherApi& operator=(const LauncherApi&) = delete;
@@ -51,14 +59,33 @@ class LauncherApi {
         EXCLUDES(registry_mutex_);
     void close_launcher() EXCLUDES(registry_mutex_);
 
+    // Follows the screens there are now: closes the page windows whose screen is gone, opens again
+    // those that were open on a screen that came back, gives the others the keys of their
+    // screens' new places, and loads the launcher page again so that it asks the count anew.
+    void follow_screens() EXCLUDES(registry_mutex_);
+
   private:
     struct ChildWindow {
-        std::string key;  // "kind::screen"
+        std::string key;  // "kind::screen", the screen's place in the list there is now
         WindowId window;
+        std::string kind;
+        long long screen_index;
+        ScreenGeometry screen;  // the screen it was opened on
     };
 
-    void on_page_closed(const std::string& key, const std::string& file, long long screen_index,
-                        WindowId window) EXCLUDES(registry_mutex_);
+    // A page window closed because its screen went.
+    struct PageOfGoneScreen {
+        std::string kind;
+        ScreenGeometry screen;
+        std::chrono::steady_clock::time_point closed_at;
+    };
+
+    // Steps 3 to 10 of toggle_window: opens a page window of kind `file` on the screen.
+    std::string open_window(const std::string& file, long long screen_index)
+        EXCLUDES(registry_mutex_);
+    void on_page_closed(WindowId window, const std::string& file, long long screen_index)
+        EXCLUDES(registry_mutex_);
+    bool holds_key(const std::string& key) const REQUIRES(registry_mutex_);
     // Holds the PC awake while the registry holds a window, and releases it once it holds none.
     void follow_open_windows() EXCLUDES(awake_mutex_, registry_mutex_);
     void shut_down(std::optional<WindowId> launcher, std::vector<ChildWindow> page_windows)
@@ -73,6 +100,8 @@ class LauncherApi {
 
     Mutex registry_mutex_;
     std::vector<ChildWindow> _child_windows GUARDED_BY(registry_mutex_);  // in registration order
+    std::vector<PageOfGoneScreen> pages_of_gone_screens_ GUARDED_BY(registry_mutex_);
+    const Clock clock_;
     std::atomic<bool> _shutting_down{false};
 
     KeepAwake& keep_awake_;

@@ -145,7 +145,18 @@ struct QtWebView::Impl {
     Mutex mutex;
     std::map<WindowId, PageWindow*> windows GUARDED_BY(mutex);
     std::map<WindowId, std::vector<std::function<void()>>> handlers GUARDED_BY(mutex);
+    std::vector<std::function<void()>> screen_handlers GUARDED_BY(mutex);
     WindowId next_id GUARDED_BY(mutex) = 1;
+
+    // Runs on the GUI thread, in Qt's own signal: a removed screen's windows are still on it.
+    void screens_changed() {
+        std::vector<std::function<void()>> notify;
+        {
+            MutexLock lock(mutex);
+            notify = screen_handlers;
+        }
+        for (auto& handler : notify) handler();
+    }
 
     // The event is made in the page's own world, where its listeners can read the detail; no
     // files is sent as null.
@@ -209,7 +220,7 @@ struct QtWebView::Impl {
                 page->deleteLater();
             });
         });
-        new PageRecovery(*page, url, pause);
+        new PageRecovery(*page, url, pause);  // a child of the page, which owns it
         view.setPage(page);
     }
 
@@ -257,6 +268,12 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     keep_border_in_full_screen();
+    // Qt moves the windows of a removed screen onto another one once its signal has been
+    // delivered, so the handlers run within it.
+    QObject::connect(impl_->app.get(), &QGuiApplication::screenAdded, impl_->app.get(),
+                     [impl = impl_.get()] { impl->screens_changed(); });
+    QObject::connect(impl_->app.get(), &QGuiApplication::screenRemoved, impl_->app.get(),
+                     [impl = impl_.get()] { impl->screens_changed(); });
     save_downloads_to_documents(QWebEngineProfile::defaultProfile());
     add_request_key(QWebEngineProfile::defaultProfile(),
                     QUrl(QString::fromStdString(impl_->site.origin)), impl_->site.request_key);
@@ -269,7 +286,8 @@ std::vector<ScreenGeometry> QtWebView::screens() {
         std::vector<ScreenGeometry> answer;
         for (const QScreen* screen : QGuiApplication::screens()) {
             const QRect area = screen->geometry();
-            answer.push_back({area.x(), area.y(), area.width(), area.height()});
+            answer.push_back(
+                {area.x(), area.y(), area.width(), area.height(), screen->name().toStdString()});
         }
         return answer;
     });
@@ -286,6 +304,15 @@ void QtWebView::destroy_window(WindowId window) {
 void QtWebView::run_script(WindowId window, const std::string& script) {
     on_gui_thread(
         [&] { impl_->window(window).page()->runJavaScript(QString::fromStdString(script)); });
+}
+
+void QtWebView::reload(WindowId window) {
+    on_gui_thread([&] { impl_->window(window).page()->triggerAction(QWebEnginePage::Reload); });
+}
+
+void QtWebView::on_screens_changed(std::function<void()> handler) {
+    MutexLock lock(impl_->mutex);
+    impl_->screen_handlers.push_back(std::move(handler));
 }
 
 void QtWebView::on_closed(WindowId window, std::function<void()> handler) {

@@ -29,7 +29,9 @@ class QtWebView final : public WebView {
     WindowId create_window(const WindowOptions& options) override;
     void destroy_window(WindowId window) override;
     void run_script(WindowId window, const std::string& script) override;
+    void reload(WindowId window) override;
     void on_closed(WindowId window, std::function<void()> handler) override;
+    void on_screens_changed(std::function<void()> handler) override;
     void toggle_fullscreen(WindowId window) override;
     void bring_to_front(WindowId window) override;
     void tell_site_changed(const std::vector<std::string>& files) override;

@@ -15,11 +15,16 @@ namespace rr {
 // A window as the rest of the program knows it; 0 is never a window.
 using WindowId = std::uint64_t;
 
+// A screen: its place and size on the desktop, and the system's name for it. The two together
+// tell a screen that comes back from another one.
 struct ScreenGeometry {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    std::string name;
+
+    bool operator==(const ScreenGeometry&) const = default;
 };
 
 struct WindowPosition {
@@ -56,9 +61,10 @@ struct WindowOptions {
 
 // The web-view toolkit as the launcher and the shell use it; every service the program takes from
 // it is declared here: windows on the screens with their pages and host objects, scripts run in a
-// page, closed notifications, full screen, bringing a window to the front (the remote, when the
-// program is started again), the site-change event to every page (main wires the site's saves
-// to it), saving a page's CSV export (WindowOptions::saves_csv), and the event loop. Every
+// page, loading a page again, closed notifications, word of screens added and removed, full
+// screen, bringing a window to the front (the remote, when the program is started again), the
+// site-change event to every page (main wires the site's saves to it), saving a page's CSV
+// export (WindowOptions::saves_csv), and the event loop. Every
 // operation may be called from any thread. Operations on a window that no longer exists throw.
 class WebView {
   public:
@@ -80,8 +86,16 @@ class WebView {
     // Runs script in the window's page without waiting for its result.
     virtual void run_script(WindowId window, const std::string& script) = 0;
 
+    // Loads the window's page again.
+    virtual void reload(WindowId window) = 0;
+
     // Calls `handler` once the window has closed, whatever closed it.
     virtual void on_closed(WindowId window, std::function<void()> handler) = 0;
+
+    // Calls `handler`, on the thread that runs the event loop, whenever a screen has been added
+    // or removed. A removed screen is gone from screens() by then, and its windows are still on
+    // it: the handler may close them before the toolkit moves them onto another screen.
+    virtual void on_screens_changed(std::function<void()> handler) = 0;
 
     virtual void toggle_fullscreen(WindowId window) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class FakeWebView : public rr::WebView {
         std::vector<std::function<void()>> handlers;
     };
 
-    int screen_count = 2;
+    int screen_count = 2;  // side by side, "S0" at the left, unless screen_list is set
+    std::optional<std::vector<rr::ScreenGeometry>> screen_list;
     bool fail_screens = false;
     bool fail_create = false;
     bool fail_subscribe = false;
@@ -28,8 +30,12 @@ class FakeWebView : public rr::WebView {
         std::lock_guard lock(mutex_);
         if (fail_screens) throw std::runtime_error("screens unavailable");
         ++screen_queries;
-        return std::vector<rr::ScreenGeometry>(static_cast<size_t>(screen_count),
-                                               rr::ScreenGeometry{0, 0, 1280, 720});
+        if (screen_list) return *screen_list;
+        std::vector<rr::ScreenGeometry> screens;
+        for (int index = 0; index < screen_count; ++index) {
+            screens.push_back({index * 1280, 0, 1280, 720, "S" + std::to_string(index)});
+        }
+        return screens;
     }
 
     rr::WindowId create_window(const rr::WindowOptions& options) override {
@@ -52,6 +58,27 @@ class FakeWebView : public rr::WebView {
     void run_script(rr::WindowId window, const std::string& script) override {
         std::lock_guard lock(mutex_);
         scripts.emplace_back(window, script);
+    }
+
+    void reload(rr::WindowId window) override {
+        std::lock_guard lock(mutex_);
+        log.push_back("reload " + std::to_string(window));
+    }
+
+    void on_screens_changed(std::function<void()> handler) override {
+        std::lock_guard lock(mutex_);
+        screen_handlers_.push_back(std::move(handler));
+    }
+
+    // The screens are now `screens`, and the toolkit says so.
+    void change_screens(std::vector<rr::ScreenGeometry> screens) {
+        std::vector<std::function<void()>> notify;
+        {
+            std::lock_guard lock(mutex_);
+            screen_list = std::move(screens);
+            notify = screen_handlers_;
+        }
+        for (auto& handler : notify) handler();
     }
 
     void on_closed(rr::WindowId window, std::function<void()> handler) override {
@@ -126,5 +153,6 @@ class FakeWebView : public rr::WebView {
   private:
     std::mutex mutex_;
     std::vector<std::function<void()>> held_;
+    std::vector<std::function<void()>> screen_handlers_;
     rr::WindowId next_id_ = 1;
 };

@@ -21,7 +21,7 @@ TEST(KeepAwakeWindows, HoldsTheSystemAndTheScreensUntilReleased) {
 
 // The system's: the thread's state, as the next call answers it, is the one held, then the plain
 // continuous state once released.
-TEST(KeepAwakeWindows, TheSystemsSetsTheThreadsExecutionState) {
+TEST(KeepAwakeWindows, TheSystemOneSetsTheThreadsExecutionState) {
     const auto keep_awake = rr::make_system_keep_awake();
     keep_awake->hold();
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED),

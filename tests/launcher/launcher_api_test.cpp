@@ -14,6 +14,7 @@ namespace {
 
 using rr::json;
 using rr::WindowId;
+using namespace std::chrono_literals;
 
 constexpr WindowId kNoLauncher = 0;
 
@@ -52,7 +53,7 @@ class LauncherApiTest : public testing::Test {
                                       web_view_.note("exit");
                                       exited_.set_value();
                                   }},
-                keep_awake_);
+                keep_awake_, rr::APP_DEFS, [this] { return now_; });
         }
         return *api_;
     }
@@ -79,6 +80,7 @@ class LauncherApiTest : public testing::Test {
     rr::Site site_{paths_};
     FakeWebView web_view_;
     FakeKeepAwake keep_awake_;
+    std::chrono::steady_clock::time_point now_;
     WindowId launcher_ = 0;
     WindowId launcher_ref_ = 0;
     bool fail_stop_ = false;
@@ -247,6 +249,109 @@ TEST_F(LauncherApiTest, WindowWithoutClosedNotificationStaysRegistered) {
     web_view_.close_by_hand(open_pages().at(0));
     EXPECT_EQ(api().toggle_window("user", 0), "closed");
     EXPECT_EQ(api().toggle_window("user", 0), "opened");
+}
+
+// The fake's two screens side by side: S0 at the left, S1 at its right.
+const rr::ScreenGeometry kLeft{0, 0, 1280, 720, "S0"};
+const rr::ScreenGeometry kRight{1280, 0, 1280, 720, "S1"};
+
+TEST_F(LauncherApiTest, AScreenThatGoesClosesItsWindowsOnlyAndTheRemoteLoadsAgain) {
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    ASSERT_EQ(api().toggle_window("monitor", 1), "opened");
+    ASSERT_EQ(api().toggle_window("edittranslate", 1), "opened");
+    const auto pages = open_pages();
+
+    // Screens that cannot be read close nothing.
+    web_view_.fail_screens = true;
+    web_view_.change_screens({kLeft});
+    EXPECT_EQ(open_pages(), pages);
+    web_view_.fail_screens = false;
+
+    web_view_.change_screens({kLeft});
+    EXPECT_EQ(open_pages(), std::vector<WindowId>{pages[0]});
+    EXPECT_EQ(web_view_.log, (std::vector<std::string>{"destroy " + std::to_string(pages[1]),
+                                                       "destroy " + std::to_string(pages[2]),
+                                                       "reload " + std::to_string(launcher_)}));
+    ASSERT_EQ(web_view_.scripts.size(), 2u);
+    EXPECT_EQ(web_view_.scripts[0].second, reset_script("monitor", 1));
+    EXPECT_EQ(web_view_.scripts[1].second, reset_script("edittranslate", 1));
+    EXPECT_EQ(keep_awake_.calls, std::vector<std::string>{"hold"}) << "the console is open";
+
+    EXPECT_EQ(api().toggle_window("monitor", 1), "unavailable");
+    EXPECT_EQ(api().toggle_window("user", 0), "closed");
+    EXPECT_EQ(keep_awake_.calls, (std::vector<std::string>{"hold", "release"}));
+}
+
+TEST_F(LauncherApiTest, PagesOfAScreenThatComesBackSoonOpenThereAgainAsTheyWere) {
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    ASSERT_EQ(api().toggle_window("monitor", 1), "opened");
+    const WindowId console = open_pages().at(0);
+    const rr::WindowOptions display = web_view_.windows.at(open_pages().at(1)).options;
+
+    web_view_.change_screens({kLeft});
+    now_ += rr::LauncherApi::kScreenReturnTime;
+    web_view_.change_screens({kLeft, kRight});
+    const auto pages = open_pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], console);
+    const rr::WindowOptions& again = web_view_.windows.at(pages[1]).options;
+    EXPECT_EQ(again.title, display.title);
+    EXPECT_EQ(std::get<std::filesystem::path>(again.location),
+              std::get<std::filesystem::path>(display.location));
+    EXPECT_EQ(again.screen, 1);
+    EXPECT_TRUE(again.fullscreen);
+    EXPECT_FALSE(again.frame);
+    EXPECT_EQ(web_view_.log.back(), "reload " + std::to_string(launcher_));
+
+    // It is registered under its key, and comes back once only.
+    EXPECT_EQ(api().toggle_window("monitor", 1), "closed");
+    web_view_.change_screens({kLeft});
+    web_view_.change_screens({kLeft, kRight});
+    EXPECT_EQ(open_pages(), std::vector<WindowId>{console});
+}
+
+TEST_F(LauncherApiTest, PagesOfAScreenThatComesBackLateOrChangedStayClosed) {
+    struct Case {
+        const char* name;
+        std::chrono::seconds after;
+        rr::ScreenGeometry back;
+    };
+    const std::vector<Case> cases = {
+        {"too late", rr::LauncherApi::kScreenReturnTime + 1s, kRight},
+        {"another size", 1s, {1280, 0, 1920, 1080, "S1"}},
+        {"another place", 1s, {0, 720, 1280, 720, "S1"}},
+        {"another name", 1s, {1280, 0, 1280, 720, "S2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whatever an earlier case left to come back has had its time.
+        now_ += rr::LauncherApi::kScreenReturnTime + 1s;
+        web_view_.change_screens({kLeft, kRight});
+        ASSERT_EQ(api().toggle_window("monitor", 1), "opened");
+        web_view_.change_screens({kLeft});
+        now_ += c.after;
+        web_view_.change_screens({kLeft, c.back});
+        EXPECT_TRUE(open_pages().empty());
+    }
+}
+
+TEST_F(LauncherApiTest, WindowsOnAScreenThatStaysAreNotTouchedAndFollowItsNewPlace) {
+    ASSERT_EQ(api().toggle_window("user", 1), "opened");
+    ASSERT_EQ(api().toggle_window("monitor", 0), "opened");
+    const WindowId console = open_pages().at(0);
+
+    // The left screen goes: the right one is screen 0 now.
+    web_view_.change_screens({kRight});
+    EXPECT_EQ(open_pages(), std::vector<WindowId>{console});
+    EXPECT_EQ(std::count(web_view_.log.begin(), web_view_.log.end(),
+                         "destroy " + std::to_string(console)),
+              0);
+    EXPECT_EQ(api().toggle_window("user", 1), "unavailable");
+    web_view_.close_by_hand(console);
+    EXPECT_EQ(web_view_.scripts.back().second, reset_script("user", 0));
+
+    ASSERT_EQ(api().toggle_window("user", 0), "opened");
+    EXPECT_EQ(api().toggle_window("user", 0), "closed");
 }
 
 TEST_F(LauncherApiTest, ScreenCountAndItsFailure) {
