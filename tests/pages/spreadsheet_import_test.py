@@ -16,6 +16,10 @@ import xml.etree.ElementTree as ElementTree
 
 NODE = os.environ["RR_NODE"]
 SOFFICE = os.environ["RR_SOFFICE"]
+# Where the spreadsheet's profiles are kept between runs (a folder name to which each adds its own
+# ending).
+PROFILES = os.environ.get("RR_SOFFICE_PROFILES", os.path.join(tempfile.gettempdir(),
+                                                              "rr-soffice-profile"))
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
@@ -81,25 +85,33 @@ class SpreadsheetImport(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
-    def open_in_spreadsheet(self, separator):
-        """Converts both files as the spreadsheet imports CSV split on `separator` (UTF-8, '"'
-        quoting, from the first line); answers the rows of each."""
+    def convert(self, separator):
+        """Starts the spreadsheet converting both files as it imports CSV split on `separator`
+        (UTF-8, '"' quoting, from the first line) into a folder of its own. Each separator has a
+        profile of its own, kept between runs (making one costs a start), so both run at once."""
+        profile = f"{PROFILES}-{ord(separator)}"
+        return subprocess.Popen([SOFFICE, f"-env:UserInstallation=file://{profile}",
+                                 "--headless", "--norestore", "--nologo", "--nolockcheck",
+                                 f"--infilter=CSV:{ord(separator)},34,76,1", "--convert-to", "ods",
+                                 "--outdir", os.path.join(self.folder, f"sheets-{ord(separator)}"),
+                                 os.path.join(self.folder, "export.csv"),
+                                 os.path.join(self.folder, "unguarded.csv")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env={**os.environ, "SAL_USE_VCLPLUGIN": "svp"})
+
+    def sheets(self, separator):
+        """The rows of the export's sheet and of the unguarded file's."""
         out = os.path.join(self.folder, f"sheets-{ord(separator)}")
-        subprocess.run([SOFFICE, f"-env:UserInstallation=file://{self.folder}/profile",
-                        "--headless", "--norestore", "--nologo", "--nolockcheck",
-                        f"--infilter=CSV:{ord(separator)},34,76,1", "--convert-to", "ods",
-                        "--outdir", out,
-                        os.path.join(self.folder, "export.csv"),
-                        os.path.join(self.folder, "unguarded.csv")],
-                       check=True, capture_output=True, timeout=100,
-                       env={**os.environ, "SAL_USE_VCLPLUGIN": "svp"})
         return (sheet_rows(os.path.join(out, "export.ods")),
                 sheet_rows(os.path.join(out, "unguarded.ods")))
 
     def test_no_cell_is_a_formula_at_either_separator(self):
-        for separator in (";", ","):
+        conversions = {separator: self.convert(separator) for separator in (";", ",")}
+        for conversion in conversions.values():
+            self.assertEqual(conversion.wait(timeout=150), 0)
+        for separator in conversions:
             with self.subTest(separator=separator):
-                export, unguarded = self.open_in_spreadsheet(separator)
+                export, unguarded = self.sheets(separator)
                 self.assertEqual([cell for row in export for cell in row if cell[2]], [])
                 if separator == ";":
                     self.assertTrue(any(cell[2] for row in unguarded for cell in row),
