@@ -119,7 +119,8 @@ hold_lock() {
     "$wine" "$holder" "${1:-$win_instdir\\_internal\\roulette\\roulette-remote.lock}" \
         "C:\\users\\$user\\AppData\\Local\\Temp\\rr-lock-holder-ready" >/dev/null 2>&1 &
     holder_pid=$!
-    for _ in $(seq 200); do
+    # A first start of a program in the prefix may take long on a busy machine.
+    for _ in $(seq 900); do
         [ -e "$holder_ready" ] && return
         sleep 0.1
     done
