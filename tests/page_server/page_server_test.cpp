@@ -982,6 +982,12 @@ size_t resident_bytes() {
 }
 
 TEST_F(PageServerTest, AFloodOfSmallHeadersCostsBoundedMemory) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // ThreadSanitizer gives every new thread megabytes of its own, which the bound would count.
+    GTEST_SKIP() << "a memory bound, not measured under ThreadSanitizer";
+#endif
+#endif
     // 100,000 headers of five bytes on each of four connections at once: without a bound on the
     // head, each connection's headers would be parsed and kept, some 20 MiB each.
     std::string flood = "GET /launcher.html HTTP/1.1\r\n" + own_lines() + "\r\n";
