@@ -261,15 +261,25 @@ TEST_F(JournalTest, ANameUtf8CannotCarryInTheJournalFolderIsSkipped) {
 // The zone TZ names while it lives; the one before comes back after.
 class ZoneInForce {
   public:
-    explicit ZoneInForce(const char* zone) {
-        if (const char* before = std::getenv("TZ")) before_ = before;
-        set(zone);
-    }
+    explicit ZoneInForce(const char* zone) : before_(get()) { set(zone); }
     ~ZoneInForce() { set(before_ ? before_->c_str() : nullptr); }
     ZoneInForce(const ZoneInForce&) = delete;
     ZoneInForce& operator=(const ZoneInForce&) = delete;
 
   private:
+    static std::optional<std::string> get() {
+#ifdef _WIN32
+        char* value = nullptr;
+        size_t length = 0;
+        std::optional<std::string> zone;
+        if (_dupenv_s(&value, &length, "TZ") == 0 && value) zone = value;
+        std::free(value);
+        return zone;
+#else
+        if (const char* zone = std::getenv("TZ")) return zone;
+        return std::nullopt;
+#endif
+    }
     static void set(const char* zone) {
 #ifdef _WIN32
         _putenv_s("TZ", zone ? zone : "");
