@@ -33,7 +33,10 @@ class FakeWebView : public rr::WebView {
         if (screen_list) return *screen_list;
         std::vector<rr::ScreenGeometry> screens;
         for (int index = 0; index < screen_count; ++index) {
-            screens.push_back({index * 1280, 0, 1280, 720, "S" + std::to_string(index)});
+            // Appended rather than `"S" + ...`, which GCC 12 at -O3 warns of wrongly (-Wrestrict).
+            std::string name = "S";
+            name += std::to_string(index);
+            screens.push_back({index * 1280, 0, 1280, 720, name});
         }
         return screens;
     }

@@ -15,6 +15,8 @@
 #include "site_state/site.h"
 #include "site_state/table_file.h"
 #include "storage/append_file.h"
+#include "storage/environment.h"
+#include "storage/environment.h"
 #include "storage/safe_file.h"
 #include "table/user_api.h"
 #include "temp_dir.h"
@@ -268,17 +270,9 @@ class ZoneInForce {
 
   private:
     static std::optional<std::string> get() {
-#ifdef _WIN32
-        char* value = nullptr;
-        size_t length = 0;
-        std::optional<std::string> zone;
-        if (_dupenv_s(&value, &length, "TZ") == 0 && value) zone = value;
-        std::free(value);
-        return zone;
-#else
-        if (const char* zone = std::getenv("TZ")) return zone;
-        return std::nullopt;
-#endif
+        const auto zone = rr::path_from_environment("TZ");
+        if (!zone) return std::nullopt;
+        return zone->string();
     }
     static void set(const char* zone) {
 #ifdef _WIN32
