@@ -16,7 +16,6 @@
 #include "site_state/table_file.h"
 #include "storage/append_file.h"
 #include "storage/environment.h"
-#include "storage/environment.h"
 #include "storage/safe_file.h"
 #include "table/user_api.h"
 #include "temp_dir.h"
