@@ -42,6 +42,14 @@ std::string own_lines_of(const rr::StaticServer& server) {
            ": " + server.server->request_key();
 }
 
+// The whole reply of `server` to a GET of `target` as its engine asks, on a connection of its own.
+std::string get_from(const rr::StaticServer& server, const std::string& target) {
+    return exchange("127.0.0.1", server.port,
+                    "GET " + target + " HTTP/1.1\r\n" + own_lines_of(server) +
+                        "\r\nConnection: close\r\n\r\n")
+        .value_or("");
+}
+
 // Everything the server sends until it closes the connection or is silent for `patience`.
 std::string read_until_closed(Socket sock, std::chrono::seconds patience) {
     set_receive_timeout(sock, patience);
@@ -209,11 +217,7 @@ TEST(PageServerTableDir, ServesTheTablesFilesFromTheirOwnFolder) {
     const rr::StaticServer server = rr::start_static_server(site);
     for (const File& file : files) {
         SCOPED_TRACE(file.below_site);
-        const std::string reply =
-            exchange("127.0.0.1", server.port,
-                     "GET /" + file.below_site + " HTTP/1.1\r\n" + own_lines_of(server) +
-                         "\r\nConnection: close\r\n\r\n")
-                .value_or("");
+        const std::string reply = get_from(server, "/" + file.below_site);
         EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
         EXPECT_TRUE(reply.ends_with(file.table_file ? "\r\n\r\ntable" : "\r\n\r\nsite"));
     }
@@ -675,11 +679,7 @@ TEST_F(PageServerTest, HeldRequestIsAnsweredWhenTheHoldRunsOut) {
     const rr::StaticServer short_hold = rr::start_static_server(program_site_, 400ms);
     const std::string target = "/velmoran.json?wait=" + version(request("GET", "/velmoran.json"));
     const auto asked = std::chrono::steady_clock::now();
-    const std::string reply =
-        exchange("127.0.0.1", short_hold.port,
-                 "GET " + target + " HTTP/1.1\r\n" + own_lines_of(short_hold) +
-                     "\r\nConnection: close\r\n\r\n")
-            .value_or("");
+    const std::string reply = get_from(short_hold, target);
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 400ms);
     EXPECT_EQ(status(reply), "HTTP/1.1 200");
     EXPECT_EQ(body(reply), "{}");
@@ -853,12 +853,7 @@ TEST_F(PageServerTest, RequestsWithoutTheKeyGetNothing) {
 // both free.
 TEST_F(PageServerTest, PathsThatCannotBeFileNamesAreNotServed) {
     const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {16, 2});
-    const auto ask = [&](const std::string& target) {
-        return exchange("127.0.0.1", limited.port,
-                        "GET " + target + " HTTP/1.1\r\n" + own_lines_of(limited) +
-                            "\r\nConnection: close\r\n\r\n")
-            .value_or("");
-    };
+    const auto ask = [&](const std::string& target) { return get_from(limited, target); };
     struct Case {
         const char* target;
         const char* file;  // what the target names on POSIX, made there so only the rule refuses
@@ -911,12 +906,7 @@ TEST_F(PageServerTest, PathsThatCannotBeFileNamesAreNotServed) {
 
 TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
     const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {16, 2});
-    const auto ask = [&](const std::string& target) {
-        return exchange("127.0.0.1", limited.port,
-                        "GET " + target + " HTTP/1.1\r\n" + own_lines_of(limited) +
-                            "\r\nConnection: close\r\n\r\n")
-            .value_or("");
-    };
+    const auto ask = [&](const std::string& target) { return get_from(limited, target); };
     const std::string current = version(ask("/velmoran.json"));
     const std::string target = "/velmoran.json?wait=" + current;
     std::vector<std::future<std::string>> held;
