@@ -115,27 +115,20 @@ run_uninstaller() { run_uninstaller_expecting 0 "$@"; }
 # directory's unless named) open as the running program does.
 holder_ready="$profile/AppData/Local/Temp/rr-lock-holder-ready"
 hold_lock() {
-    local status
-    # A holder that did not get the lock (seen once under Wine while other tests ran programs in
-    # the prefix) is started again; three in a row fail the check.
-    for _ in 1 2 3; do
-        rm -f "$holder_ready"
-        "$wine" "$holder" "${1:-$win_instdir\\_internal\\roulette\\roulette-remote.lock}" \
-            "C:\\users\\$user\\AppData\\Local\\Temp\\rr-lock-holder-ready" >/dev/null 2>&1 &
-        holder_pid=$!
-        # A first start of a program in the prefix may take long on a busy machine.
-        for _ in $(seq 900); do
-            [ -e "$holder_ready" ] && return
-            kill -0 "$holder_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$holder_pid" 2>/dev/null || true
-        status=0
-        wait "$holder_pid" || status=$?
-        echo "the lock holder did not hold the lock (status $status); starting it again" >&2
-        sleep 1
+    rm -f "$holder_ready"
+    # A new prefix has no Temp folder until a program there asks for one.
+    mkdir -p "$(dirname "$holder_ready")"
+    "$wine" "$holder" "${1:-$win_instdir\\_internal\\roulette\\roulette-remote.lock}" \
+        "C:\\users\\$user\\AppData\\Local\\Temp\\rr-lock-holder-ready" >/dev/null \
+        2>"$work/lock-holder.err" &
+    holder_pid=$!
+    # A first start of a program in the prefix may take long on a busy machine.
+    for _ in $(seq 900); do
+        [ -e "$holder_ready" ] && return
+        kill -0 "$holder_pid" 2>/dev/null || break
+        sleep 0.1
     done
-    fail "the lock holder did not start"
+    fail "the lock holder did not hold the lock: $(cat "$work/lock-holder.err")"
 }
 release_lock() {
     rm -f "$holder_ready"
