@@ -1,9 +1,13 @@
 // The console's journal view and the journal's health: a day's entries newest first, filtered by
-// winning number, the day's totals, rounds later deleted or cleared marked as such, and the
+// winning number, the day's totals, rounds later deleted or cleared marked as such, how the day's
+// hash chain stands (and where it breaks), entries written after the clock was set back, and the
 // export of a day or a range of days as CSV, which the host saves and names the place of. The
 // day shown is followed as the table data file is. `user.mjs` starts it with the console's text
 // lookup.
-import { parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile } from './journal-model.mjs';
+import {
+  journalLines, lineHashes, linkedLine, chainState, clockSetBack, removals, dayTotals, concernsNumber, toCsv,
+  exportEntries, daysBetween, dayOfFile,
+} from './journal-model.mjs';
 import { followSiteFile, fetchWithLimit, onSiteChange } from './follow-file.mjs';
 import { colourOf } from './wheel.mjs';
 import { parseWinningNumber } from './entry.mjs';
@@ -18,8 +22,13 @@ const view = {
   days: [],
   day: null,
   exported: null, // the host's word on the last export: { saved, path }
+  records: [], // the day's entries with their lines as stored ({ line, entry })
   entries: [],
   following: 0, // the number of the day follow in force; an older follow stops
+  chain: null, // how the day's chain stands (chainState), once checked
+  clockBack: new Set(), // entries whose time is earlier than the entry before them
+  hashes: new Map(), // line -> hash, for the day shown
+  link: null, // { first, line }: the line the day's first entry follows, once read
 };
 
 const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
@@ -74,16 +83,57 @@ async function loadDays(followed = false) {
   if (!followed || day !== view.day) showDay(day);
 }
 
+const readDay = async (day) => {
+  const response = await fetchWithLimit(dayFile(day));
+  return response.ok ? response.text() : null;
+};
+
 function showDay(day) {
   view.day = day;
+  view.records = [];
   view.entries = [];
+  view.chain = null;
+  view.clockBack = new Set();
+  view.hashes = new Map();
+  view.link = null;
   const turn = ++view.following;
   draw();
   if (!day) return;
-  followSiteFile(dayFile(day), (text) => {
-    view.entries = parseJournal(text);
+  const stopped = () => turn !== view.following;
+  followSiteFile(dayFile(day), async (text) => {
+    view.records = journalLines(text);
+    view.entries = view.records.map((record) => record.entry);
     draw();
-  }, () => turn !== view.following);
+    await checkChain(stopped);
+  }, stopped);
+}
+
+// Hashes the day's lines and finds the line its first entry follows (in the newest earlier day
+// file, read once for each first line), then draws how the chain stands. When an earlier day
+// cannot be read the chain is not shown; the next change of the day checks again.
+async function checkChain(stopped) {
+  const { records, day } = view;
+  try {
+    const hashes = await lineHashes(records.map((record) => record.line), view.hashes);
+    const first = records[0];
+    let link = null;
+    if (first && view.link?.first === first.line) {
+      link = view.link.line;
+    } else if (first) {
+      const earlierDays = view.days.filter((other) => other < day).sort().reverse();
+      link = await linkedLine(first.entry, earlierDays, readDay);
+    }
+    if (stopped()) return;
+    if (first) view.link = { first: first.line, line: link };
+    const chain = chainState(records, hashes, link);
+    view.chain = { ...chain, entry: records[chain.at]?.entry ?? null };
+    view.clockBack = clockSetBack(records, link);
+  } catch {
+    if (stopped()) return;
+    view.chain = null;
+    view.clockBack = new Set();
+  }
+  draw();
 }
 
 const text = (key) => console_.text(key);
@@ -121,6 +171,47 @@ function details(entry) {
   }
 }
 
+// The chain's state, and the seal (the hash of the day's last line) a pit boss can write down.
+function chainDraw() {
+  const status = $('journal-chain');
+  const chain = view.chain;
+  status.hidden = !chain;
+  if (!chain) return;
+  status.dataset.state = chain.state;
+  const words = document.createElement('span');
+  words.className = 'chain-state';
+  if (chain.state === 'broken') {
+    const seq = document.createElement('b');
+    seq.textContent = String(chain.entry?.seq);
+    words.append(text('journal_chain_broken'), seq);
+    words.title = text('journal_chain_break_hint');
+    status.dataset.seq = seq.textContent;
+  } else {
+    words.textContent = text(chain.state === 'intact' ? 'journal_chain_intact' : 'journal_chain_none');
+    words.title = text(chain.state === 'intact' ? 'journal_chain_intact_hint' : 'journal_chain_none_hint');
+    delete status.dataset.seq;
+  }
+  const parts = [words];
+  if (chain.seal) {
+    const seal = document.createElement('bdi');
+    seal.className = 'seal';
+    seal.dir = 'ltr';
+    seal.textContent = chain.seal;
+    const sealPart = document.createElement('span');
+    sealPart.append(text('journal_seal'), seal);
+    parts.push(sealPart);
+  }
+  status.replaceChildren(...parts);
+}
+
+function markTag(className, key, hintKey) {
+  const tag = document.createElement('span');
+  tag.className = className;
+  tag.textContent = text(key);
+  tag.title = text(hintKey);
+  return tag;
+}
+
 function cell(content, className) {
   const td = document.createElement('td');
   if (className) td.className = className;
@@ -130,7 +221,8 @@ function cell(content, className) {
   return td;
 }
 
-function entryRow(entry, mark) {
+// `mark` is how a later entry removed the round, `broken` that the chain breaks at the entry.
+function entryRow(entry, mark, broken) {
   const row = document.createElement('tr');
   row.dataset.seq = String(entry.seq);
   row.dataset.change = String(entry.change);
@@ -150,8 +242,16 @@ function entryRow(entry, mark) {
     tag.textContent = text(mark === 'delete' ? 'journal_marked_deleted' : 'journal_marked_cleared');
     change.append(tag);
   }
+  if (broken) {
+    row.classList.add('chain-broken');
+    change.append(markTag('mark', 'journal_chain_break_mark', 'journal_chain_break_hint'));
+  }
   const when = cell(time);
   when.title = String(entry.time ?? ''); // with the date and the UTC offset
+  if (view.clockBack.has(entry)) {
+    row.dataset.clock = 'back';
+    when.append(markTag('mark clock', 'journal_clock_back', 'journal_clock_back_hint'));
+  }
   row.append(cell(String(entry.seq)), when, cell(entry.screen == null ? '' : String(entry.screen)),
     change, cell(number), cell(entry.change === 'round' ? entry.token : ''), cell(details(entry)));
   return row;
@@ -164,8 +264,10 @@ function draw() {
     .filter((entry) => !filter.ok || concernsNumber(entry, filter.value))
     .reverse();
   const marks = removals(view.entries);
+  const broken = view.chain?.state === 'broken' ? view.chain.entry : null;
   totalsDraw(view.entries);
-  $('journal-entries').replaceChildren(...shown.map((entry) => entryRow(entry, marks.get(entry))));
+  chainDraw();
+  $('journal-entries').replaceChildren(...shown.map((entry) => entryRow(entry, marks.get(entry), entry === broken)));
   $('journal-empty').hidden = shown.length > 0;
 }
 
@@ -188,19 +290,16 @@ function drawExportResult() {
 async function exportCsv() {
   const days = daysBetween(view.days, $('export-from').value, $('export-to').value);
   if (!days.length) return;
-  let entries;
+  let exported;
   try {
-    entries = await exportEntries(days, async (day) => {
-      const response = await fetchWithLimit(dayFile(day));
-      return response.ok ? response.text() : null;
-    });
+    exported = await exportEntries(days, readDay);
   } catch {
     view.exported = { saved: false };
     drawExportResult();
     return;
   }
   const name = days.length === 1 ? `journal-${days[0]}.csv` : `journal-${days[0]}-to-${days.at(-1)}.csv`;
-  const url = URL.createObjectURL(new Blob([toCsv(entries)], { type: 'text/csv;charset=utf-8' }));
+  const url = URL.createObjectURL(new Blob([toCsv(exported.entries, exported)], { type: 'text/csv;charset=utf-8' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
