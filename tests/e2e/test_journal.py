@@ -1,11 +1,13 @@
 """The round journal in the installed program: rounds recorded, deleted and cleared through the
 console's own controls are in the journal, its view in the console shows them, and a CSV exported
 from the view (saved by the web-view layer into the user's Documents) parses back to the same
-entries."""
+entries, each with its line's hash, and ends with the day's seal. The view checks a day's hash
+chain: intact, broken at the entry after an edit, or none for a day written before the chain."""
 
 import csv
 import datetime
 import glob
+import hashlib
 import json
 import os
 import re
@@ -77,12 +79,15 @@ class JournalScene:
         return self.console.evaluate(
             "Array.from(document.querySelectorAll('#history-list .num'), e => e.textContent)")
 
-    def journal_entries(self):
-        entries = []
+    def journal_lines(self):
+        lines = []
         for path in sorted(glob.glob(os.path.join(self.installation.site_dir, "journal", "*.jsonl"))):
-            with open(path, encoding="utf-8") as file:
-                entries += [json.loads(line) for line in file if line.strip()]
-        return entries
+            with open(path, "rb") as file:
+                lines += [line for line in file.read().split(b"\n") if line.strip()]
+        return lines
+
+    def journal_entries(self):
+        return [json.loads(line) for line in self.journal_lines()]
 
     def rows(self):
         return self.console.evaluate(
@@ -159,11 +164,87 @@ class JournalView(unittest.TestCase):
         # A spreadsheet opening the file shows the token as text instead of running it.
         self.assertIn(b",'@SUM(1),", raw)
         with open(path, encoding="utf-8-sig", newline="") as file:
-            exported = [entry_from_row(row) for row in csv.DictReader(file)]
+            rows = list(csv.DictReader(file))
+        # Each entry's row carries its line's hash; a last row, the day's seal, the last one's.
+        hashes = [hashlib.sha256(line).hexdigest() for line in scene.journal_lines()]
+        self.assertEqual([row.pop("hash") for row in rows], hashes + hashes[-1:])
+        seal = rows.pop()
+        self.assertEqual({column: value for column, value in seal.items() if value},
+                         {"time": entries[0]["time"][:10], "change": "seal"})
+        exported = [entry_from_row(row) for row in rows]
         self.assertEqual(exported, scene.journal_entries())
         self.assertEqual(exported[0]["token"], "1,500 تومان")
         self.assertEqual(exported[4]["name"], "میز ۷, VIP")
 
+
+    def test_the_view_checks_the_chain_of_the_day_shown(self):
+        scene = self.scene
+        folder = os.path.join(scene.installation.site_dir, "journal")
+        os.makedirs(folder, exist_ok=True)
+        days = {}
+        # A day written before the chain, then two chained days; the last one's fourth entry has
+        # a time earlier than the third's (the clock was set back).
+        last = None
+        for day, seqs, chained in (("2024-04-30", (1, 2), False), ("2024-05-01", (3, 4, 5), True),
+                                   ("2024-05-02", (6, 7, 8, 9, 10), True)):
+            lines = []
+            for seq in seqs:
+                minute = 30 if seq == 9 else seq
+                entry = {"seq": seq, "time": f"{day}T10:{minute:02}:00.000+03:30", "screen": 1,
+                         "change": "round", "number": seq, "token": "۱۰۰ تومان",
+                         "timestamp": 1714540000 + seq}
+                if chained:
+                    entry["prev"] = hashlib.sha256(last).hexdigest()
+                # Spaced unlike the program's lines: the view hashes lines as stored.
+                last = json.dumps(entry, ensure_ascii=False).encode()
+                lines.append(last)
+            days[day] = lines
+
+        def write(day, lines):
+            # Renamed into place, as many editors save: the program watches the journal folder,
+            # not the day files, which only it appends to.
+            kept = os.path.join(scene.installation.site_dir, day + ".tmp")
+            with open(kept, "wb") as file:
+                file.write(b"".join(line + b"\n" for line in lines))
+            os.replace(kept, os.path.join(folder, day + ".jsonl"))
+
+        for day, lines in days.items():
+            write(day, lines)
+        # The chain's state, the entry where it breaks and the seal; the rows marked.
+        chain = ("(function (c) { return c.hidden ? null : [c.dataset.state, c.dataset.seq || '',"
+                 " (c.querySelector('.seal') || {}).textContent || '']; })"
+                 "(document.getElementById('journal-chain'))")
+        marked = ("Array.from(document.querySelectorAll('#journal-entries tr.chain-broken,"
+                  " #journal-entries tr[data-clock]'),"
+                  " r => [r.dataset.seq, r.className, r.dataset.clock || ''])")
+        seal = hashlib.sha256(days["2024-05-02"][-1]).hexdigest()
+        self.console.click("#open-journal")
+        wait_for(lambda: self.console.evaluate(chain) == ["intact", "", seal],
+                 what="an intact chain")
+        self.assertEqual(self.console.evaluate(marked), [["10", "", "back"]])
+
+        # An edit of an entry breaks the chain at the one after it, seen as the file is replaced.
+        edited = days["2024-05-02"][1].replace("۱۰۰".encode(), "۹۰۰".encode())
+        write("2024-05-02", [days["2024-05-02"][0], edited, *days["2024-05-02"][2:]])
+        wait_for(lambda: self.console.evaluate(chain) == ["broken", "8", seal],
+                 what="a broken chain")
+        self.assertEqual(self.console.evaluate(marked),
+                         [["10", "", "back"], ["8", "chain-broken", ""]])
+
+        # The day before cut short: the day's first entry follows no line of it.
+        write("2024-05-02", days["2024-05-02"])
+        write("2024-05-01", days["2024-05-01"][:-1])
+        self.console.click("#close-journal")
+        self.console.click("#open-journal")
+        wait_for(lambda: (self.console.evaluate(chain) or [])[:2] == ["broken", "6"],
+                 what="a break at the day's start")
+
+        for day, expected in (("2024-05-01", ["intact", ""]), ("2024-04-30", ["none", ""])):
+            self.console.evaluate("(function (s) { s.value = %s;"
+                                  " s.dispatchEvent(new Event('change')); })"
+                                  "(document.getElementById('journal-day'))" % json.dumps(day))
+            wait_for(lambda: (self.console.evaluate(chain) or [])[:2] == expected,
+                     what=f"the chain of {day}")
 
     def test_a_day_that_begins_while_the_view_is_open_is_offered_beside_the_first(self):
         scene = self.scene
