@@ -198,6 +198,7 @@ function chainDraw() {
     seal.dir = 'ltr';
     seal.textContent = chain.seal;
     const sealPart = document.createElement('span');
+    sealPart.className = 'seal-part';
     sealPart.append(text('journal_seal'), seal);
     parts.push(sealPart);
   }
