@@ -42,14 +42,13 @@ async function lineHash(line) {
   return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
-// The hashes of `lines`, in order; `known` (line -> hash) keeps them between calls.
+// The hashes of `lines`, in order; `known` (line -> hash) keeps them between calls. The digests
+// run side by side: one at a time, waiting on each, takes several times as long.
 async function lineHashes(lines, known = new Map()) {
-  const hashes = [];
-  for (const line of lines) {
-    if (!known.has(line)) known.set(line, await lineHash(line));
-    hashes.push(known.get(line));
-  }
-  return hashes;
+  const missing = [...new Set(lines.filter((line) => !known.has(line)))];
+  const found = await Promise.all(missing.map(lineHash));
+  missing.forEach((line, index) => known.set(line, found[index]));
+  return lines.map((line) => known.get(line));
 }
 
 const hasPrev = (entry) => Object.hasOwn(entry, 'prev');
