@@ -100,7 +100,6 @@ const PAGE_TEXTS = Object.freeze({
   wheel_stats_range_day: 'One day',
   wheel_stats_range_all: 'Everything',
   wheel_stats_export_button: 'Export counts (CSV)',
-  wheel_stats_print_button: 'Print',
   wheel_stats_back_button: 'Back to the journal',
   wheel_stats_no_rounds: 'No rounds in this range.',
   wheel_stats_no_bias: 'no sign of bias',

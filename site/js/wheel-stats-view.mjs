@@ -76,8 +76,7 @@ function build(section) {
     return node;
   };
   head.append(title, labelled('wheel_stats_range_label', range), labelled('journal_day_label', day, 'wheel-stats-day-field'),
-    button('wheel-stats-export', 'wheel_stats_export_button'), button('wheel-stats-print', 'wheel_stats_print_button'),
-    button('close-wheel-stats', 'wheel_stats_back_button'));
+    button('wheel-stats-export', 'wheel_stats_export_button'), button('close-wheel-stats', 'wheel_stats_back_button'));
   const unreadable = element('p', 'wheel-stats-unreadable');
   unreadable.id = 'wheel-stats-unreadable';
   unreadable.setAttribute('role', 'alert');
@@ -353,7 +352,6 @@ function start(consoleTexts) {
   $('wheel-stats-range').addEventListener('change', draw);
   $('wheel-stats-day').addEventListener('change', draw);
   $('wheel-stats-export').addEventListener('click', exportCsv);
-  $('wheel-stats-print').addEventListener('click', () => window.print());
   window.addEventListener('hostdownload', (event) => {
     if (!view.awaitingDownload) return; // the journal's own export
     view.awaitingDownload = false;

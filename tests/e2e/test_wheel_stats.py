@@ -2,8 +2,11 @@
 start, gives the known verdict in the console, in English and in Persian; a deleted round is left
 out, and a day whose journal cannot be read is named."""
 
+import csv
 import json
 import os
+import shutil
+import tempfile
 import unittest
 
 from rr_e2e import Installation, wait_for
@@ -77,10 +80,12 @@ class WheelStatsScene:
     none, and the journal says it cannot be written while it cannot read every day)."""
 
     def __init__(self, build_dir, env=None, unreadable_day=True):
+        self.home = tempfile.mkdtemp(prefix="rr-home-")
         self.installation = Installation(build_dir, pages=known_journal())
         if unreadable_day:
             os.makedirs(os.path.join(self.installation.site_dir, "journal", "2026-12-14.jsonl"))
-        self.program = self.installation.start(screens=[(1280, 1024)], env=env)
+        self.program = self.installation.start(screens=[(1280, 1024)],
+                                               env={"HOME": self.home, **(env or {})})
         launcher = self.program.page("/launcher.html")
         wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lamp")
         launcher.click('#channel-0 .app-btn[data-file="user"]')
@@ -92,6 +97,7 @@ class WheelStatsScene:
     def close(self):
         self.program.stop()
         self.installation.__exit__()
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def choose(self, select, value):
         self.console.evaluate("(function (s) { s.value = %s; s.dispatchEvent(new Event('change')); })"
@@ -165,6 +171,37 @@ class WheelStats(unittest.TestCase):
                  what="the verdict in Persian")
         self.assertEqual(text_of(self.console, "#close-wheel-stats"),
                          persian["wheel_stats_back_button"])
+
+    def test_the_section_prints_on_one_a4_page_and_its_counts_export(self):
+        scene = self.scene
+        scene.show_day("2026-12-15", 745)
+        # On paper: A4 less the page's 12 mm margins is 186 x 273 mm, 703 x 1032 CSS pixels.
+        self.console.send("Emulation.setEmulatedMedia", media="print")
+        self.console.send("Emulation.setDeviceMetricsOverride", width=703, height=1032,
+                          deviceScaleFactor=1, mobile=False)
+        printed = self.console.evaluate(
+            "(function () { var e = document.documentElement;"
+            " var shown = Array.from(document.body.children).filter("
+            "   c => getComputedStyle(c).display !== 'none').map(c => c.id);"
+            " return [e.scrollWidth, e.scrollHeight, shown]; })()")
+        self.assertLessEqual(printed[0], 703)
+        self.assertLessEqual(printed[1], 1032)
+        self.assertEqual(printed[2], ["wheel-stats"])
+        self.console.send("Emulation.clearDeviceMetricsOverride")
+        self.console.send("Emulation.setEmulatedMedia", media="")
+
+        self.console.click("#wheel-stats-export")
+        wait_for(lambda: text_of(self.console, "#wheel-stats-export-result"), what="the export")
+        shown = text_of(self.console, "#wheel-stats-export-result")
+        documents = os.path.join(scene.home, "Documents")
+        self.assertIn(documents, shown)
+        path = shown[shown.index(documents):]
+        self.assertTrue(path.endswith("wheel-counts-2026-12-15.csv"), path)
+        with open(path, encoding="utf-8-sig", newline="") as file:
+            rows = list(csv.reader(file))
+        self.assertEqual(rows[0], ["Number", "Count", "Fair wheel"])
+        self.assertEqual([int(row[1]) for row in rows[1:]], alternating_counts(24))
+        self.assertEqual({float(row[2]) for row in rows[1:]}, {745 / 37})
 
 
 if __name__ == "__main__":
