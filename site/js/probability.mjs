@@ -123,13 +123,17 @@ function binomialTwoSided(k, n, p) {
 // (1 to length - 1) of the run in progress, or none after a round of no kind. A round moves every
 // run one up (times p) and starts a run of 1, so the states are kept in a ring, by length, as
 // multiples of a common scale: the move is a step of the ring's start and a scale by p, and a
-// pass costs one step per round instead of one per state.
+// round costs one step instead of one per state. Once the mass left shrinks by the same factor
+// from round to round (the recursion's largest eigenvalue has taken over), the remaining rounds
+// are that factor's power.
 function noRunReaches(rounds, kinds, p, none, length) {
   const ring = new Float64Array(length - 1); // run of j: ring[(start + j - 1) % ring.length] * scale
   let start = 0;
   let scale = 1;
   let inRun = 0; // the mass of the states with a run in progress
   let noRun = 1; // the mass of the state after a round of no kind (and before the first)
+  let factor = 0;
+  let steady = 0; // rounds in a row with the same factor
   for (let r = 0; r < rounds; r += 1) {
     start = (start + ring.length - 1) % ring.length; // the slot of the longest run, now freed
     const ended = ring[start] * scale; // one more round of their kind makes them reach length
@@ -141,9 +145,15 @@ function noRunReaches(rounds, kinds, p, none, length) {
       scale = 1;
     }
     ring[start] = started / scale;
+    const before = inRun + noRun;
     noRun = none * (inRun + noRun);
     inRun = started + grown;
-    if (inRun + noRun < 1e-300) return 0; // every later round only makes it smaller
+    const left = inRun + noRun;
+    if (left < 1e-300) return 0; // every later round only makes it smaller
+    const next = left / before;
+    steady = Math.abs(next - factor) <= 1e-15 * next ? steady + 1 : 0;
+    factor = next;
+    if (steady >= length) return left * Math.exp((rounds - r - 1) * Math.log(factor));
   }
   return inRun + noRun;
 }

@@ -8,28 +8,42 @@ import { isWheelNumber } from './wheel.mjs';
 const RANGES = Object.freeze(['last100', 'last500', 'last1000', 'day', 'all']);
 const LAST_ROUNDS = Object.freeze({ last100: 100, last500: 500, last1000: 1000 });
 
-// The journal's rounds over `days` (oldest first): { rounds: [{ number, day }] in the order
-// written, unreadableDays }. `readDay(day)` answers the day file's text, or null when it cannot
+// The entries of a day file that tell which rounds were played: rounds, deletions and clears, in
+// file order, each marked with its `day`. A view keeps them per day: a day file is only appended
+// to, so a day is read again only when it changed.
+function roundEntries(text, day) {
+  const entries = [];
+  for (const entry of parseJournal(text)) {
+    if (entry.change === 'round' || entry.change === 'delete' || entry.change === 'clear') {
+      entry.day = day;
+      entries.push(entry);
+    }
+  }
+  return entries;
+}
+
+// The journal's rounds over `days`: { rounds: [{ number, day }] in the order written,
+// unreadableDays }. `entriesOf(day)` answers the day's roundEntries, or null when its file cannot
 // be read; such a day is named in unreadableDays and its rounds are missing. A delete is applied
-// whichever day it was written on (it may come after midnight), so every day is read.
-async function journalRounds(days, readDay) {
-  const texts = await Promise.all(days.map((day) => readDay(day)));
+// whichever day it was written on (it may come after midnight), so every day is taken.
+function journalRounds(days, entriesOf) {
   const entries = [];
   const unreadableDays = [];
-  texts.forEach((text, index) => {
-    if (text === null) {
-      unreadableDays.push(days[index]);
-      return;
-    }
-    for (const entry of parseJournal(text)) {
-      if (entry.change === 'round' || entry.change === 'delete' || entry.change === 'clear') {
-        entry.day = days[index];
-        entries.push(entry);
-      }
-    }
-  });
+  for (const day of days) {
+    const dayEntries = entriesOf(day);
+    if (dayEntries === null) unreadableDays.push(day);
+    else for (const entry of dayEntries) entries.push(entry);
+  }
   entries.sort((a, b) => writingOrder(a) - writingOrder(b));
-  const marks = removals(entries);
+  // Only a round a deletion lists can have been deleted: removals looks at those alone (with every
+  // deletion and clear, which decide between them), not at every round of the journal.
+  const deletedTimestamps = new Set();
+  for (const entry of entries) {
+    if (entry.change === 'delete' && Array.isArray(entry.removed)) {
+      for (const record of entry.removed) deletedTimestamps.add(record?.timestamp);
+    }
+  }
+  const marks = removals(entries.filter((entry) => entry.change !== 'round' || deletedTimestamps.has(entry.timestamp)));
   const rounds = [];
   for (const entry of entries) {
     if (entry.change !== 'round' || marks.get(entry) === 'delete' || !isWheelNumber(entry.number)) continue;
@@ -57,4 +71,4 @@ function countsCsv(statistics, headers) {
   return `\uFEFF${rows.join('\r\n')}\r\n`;
 }
 
-export { RANGES, journalRounds, numbersInRange, countsCsv };
+export { RANGES, roundEntries, journalRounds, numbersInRange, countsCsv };

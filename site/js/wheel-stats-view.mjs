@@ -3,10 +3,11 @@
 // layout, the verdict in plain words, the sectors and streaks beside a fair wheel's, the days
 // whose journal could not be read, and the counts as CSV. `user.mjs` starts it with the
 // console's text lookup and redraws it after a change of language.
-import { RANGES, journalRounds, numbersInRange, countsCsv } from './wheel-stats-data.mjs';
+import { RANGES, roundEntries, journalRounds, numbersInRange, countsCsv } from './wheel-stats-data.mjs';
 import { wheelStatistics, SECTORS, UNUSUAL_P, MIN_ROUNDS_FOR_NUMBERS } from './wheel-stats.mjs';
 import { WHEEL_ORDER, colourOf } from './wheel.mjs';
 import { fetchWithLimit, onSiteChange } from './follow-file.mjs';
+import { dayOfFile } from './journal-model.mjs';
 import { hostCaller } from './host.mjs';
 import { $ } from './ui.mjs';
 
@@ -15,11 +16,14 @@ const SVG = 'http://www.w3.org/2000/svg';
 let console_ = null; // { text(key), redNumbers() }
 const view = {
   days: [],
+  dayEntries: new Map(), // day -> its roundEntries, as last read; a day that changes is dropped
+  dayChanges: new Map(), // day -> how often it was told changed; a read overtaken by one is dropped
   journal: null, // { rounds, unreadableDays } of every day, as last read
   statistics: null,
   reading: 0, // the number of the read in force; an older one's result is dropped
   exported: null, // the host's word on the last export: { saved, path }
   awaitingDownload: false, // the next hostdownload answers this section's export
+  toldOfChanges: false, // the page is told of changed files: kept days are read again only then
 };
 
 const text = (key) => console_.text(key);
@@ -28,12 +32,17 @@ const sectorText = (name) => text(`wheel_stats_sector_${name.replace(/[A-Z]/g, (
 const askHost = hostCaller(() => {});
 const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
 
+// Reads a day file into view.dayEntries unless it is there; a day that cannot be read stays out
+// and is tried again at the next reading.
 async function readDay(day) {
+  if (view.dayEntries.has(day)) return;
+  const changes = view.dayChanges.get(day);
   try {
     const response = await fetchWithLimit(dayFile(day));
-    return response.ok ? await response.text() : null;
+    const body = response.ok ? await response.text() : null;
+    if (body !== null && view.dayChanges.get(day) === changes) view.dayEntries.set(day, roundEntries(body, day));
   } catch {
-    return null;
+    // Counted as unreadable below.
   }
 }
 
@@ -305,10 +314,12 @@ function draw() {
 // Reads every day of the journal again and draws; a read overtaken by a later one is dropped.
 async function load() {
   const turn = ++view.reading;
+  if (!view.toldOfChanges) view.dayEntries.clear();
   const reply = await askHost('journal_days');
   const days = Array.isArray(reply?.days) ? reply.days : [];
-  const journal = await journalRounds([...days].sort(), readDay);
+  await Promise.all(days.map(readDay));
   if (turn !== view.reading) return;
+  const journal = journalRounds([...days].sort(), (day) => view.dayEntries.get(day) ?? null);
   view.days = days;
   view.journal = journal;
   draw();
@@ -359,10 +370,14 @@ function start(consoleTexts) {
     view.exported = { saved: saved === true, path: String(path ?? '') };
     drawExportResult();
   });
-  // A round written or deleted while the section is open shows at once.
-  onSiteChange((files) => {
-    if ($('wheel-stats').hidden) return;
-    if (files === null || files.some((file) => file.startsWith('journal/'))) load();
+  // A day file that changed is read again; while the section is open, at once.
+  view.toldOfChanges = onSiteChange((files) => {
+    const days = files === null ? [...view.dayEntries.keys()] : files.map(dayOfFile).filter((day) => day !== null);
+    for (const day of days) {
+      view.dayEntries.delete(day);
+      view.dayChanges.set(day, (view.dayChanges.get(day) ?? 0) + 1);
+    }
+    if (days.length > 0 && !$('wheel-stats').hidden) load();
   });
 }
 

@@ -119,13 +119,14 @@ class WheelStatsScene:
 
 
 class WheelStats(unittest.TestCase):
-    def setUp(self):
-        self.scene = WheelStatsScene(BUILD_DIR)
+    def open_scene(self, unreadable_day):
+        self.scene = WheelStatsScene(BUILD_DIR, unreadable_day=unreadable_day)
         self.addCleanup(self.scene.close)
         self.console = self.scene.console
+        return self.scene
 
     def test_known_rounds_give_the_known_verdict(self):
-        scene = self.scene
+        scene = self.open_scene(unreadable_day=True)
         scene.show_day("2026-12-15", 745)
         verdict = scene.verdict()
         self.assertEqual(verdict[0], "unusual: p < 0.01")
@@ -172,8 +173,18 @@ class WheelStats(unittest.TestCase):
         self.assertEqual(text_of(self.console, "#close-wheel-stats"),
                          persian["wheel_stats_back_button"])
 
-    def test_the_section_prints_on_one_a4_page_and_its_counts_export(self):
-        scene = self.scene
+    def test_the_section_follows_the_journal_prints_on_one_a4_page_and_exports(self):
+        scene = self.open_scene(unreadable_day=False)
+        scene.choose("wheel-stats-range", "all")
+        wait_for(lambda: self.console.evaluate(
+            "document.getElementById('wheel-stats').dataset.rounds") == str(745 + 746),
+            what="every round")
+        # A round recorded while the section is open is counted at once.
+        self.console.evaluate("window.host.submit_spin(5, '10')")
+        wait_for(lambda: self.console.evaluate(
+            "document.getElementById('wheel-stats').dataset.rounds") == str(745 + 746 + 1),
+            what="the new round")
+
         scene.show_day("2026-12-15", 745)
         # On paper: A4 less the page's 12 mm margins is 186 x 273 mm, 703 x 1032 CSS pixels.
         self.console.send("Emulation.setEmulatedMedia", media="print")

@@ -1,14 +1,14 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import './site-files.mjs';
-import { RANGES, journalRounds, numbersInRange, countsCsv } from '../../site/js/wheel-stats-data.mjs';
+import { RANGES, roundEntries, journalRounds, numbersInRange, countsCsv } from '../../site/js/wheel-stats-data.mjs';
 import { wheelStatistics } from '../../site/js/wheel-stats.mjs';
 
 const entry = (seq, change, members) => JSON.stringify({ seq, time: '2026-12-16T23:59:00.000+03:30', screen: 1, change, ...members });
 const round = (seq, number, timestamp) => entry(seq, 'round', { number, token: '100', timestamp });
 const record = (number, timestamp) => ({ number, token: '100', timestamp });
 
-test('rounds of every day in the order written, without deleted ones; unreadable days named', async () => {
+test('rounds of every day in the order written, without deleted ones; unreadable days named', () => {
   const files = {
     '2026-12-15': null, // cannot be read
     '2026-12-16': [
@@ -26,7 +26,8 @@ test('rounds of every day in the order written, without deleted ones; unreadable
       entry(13, 'delete', { timestamp: 110, removed: [record(21, 110)] }), // a round of the day before
     ].join('\n'),
   };
-  const { rounds, unreadableDays } = await journalRounds(Object.keys(files), async (day) => files[day]);
+  const entriesOf = (day) => (files[day] === null ? null : roundEntries(files[day], day));
+  const { rounds, unreadableDays } = journalRounds(Object.keys(files), entriesOf);
   assert.deepEqual(unreadableDays, ['2026-12-15']);
   assert.deepEqual(rounds, [
     { number: 7, day: '2026-12-16' }, { number: 8, day: '2026-12-16' }, { number: 9, day: '2026-12-16' },
