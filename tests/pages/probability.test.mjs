@@ -58,5 +58,9 @@ test('the longest run of a fair wheel: its mean and tail', () => {
   for (const [kinds, p, expected] of [[2, 18 / 37, 9.92504126383303], [3, 12 / 37, 6.77494019350545], [37, 1 / 37, 2.52814196995677]]) {
     assertClose(longestRun(1000, kinds, p).expected, expected, 1e-9, `1000 rounds, ${kinds} kinds`);
   }
+  // 100,000 rounds against the same recursion run over every round, without ending early.
+  for (const [kinds, p, expected] of [[2, 18 / 37, 16.3161498916766], [3, 12 / 37, 10.864799033063], [37, 1 / 37, 3.90555928985052]]) {
+    assertClose(longestRun(100000, kinds, p).expected, expected, 1e-10, `100,000 rounds, ${kinds} kinds`);
+  }
   assert.equal(longestRun(0, 2, 18 / 37).expected, 0);
 });
