@@ -130,6 +130,19 @@ def markdown(r):
              f"{with_journal:,.0f} µs", f"without the journal: {without:,.0f} µs",
              f"{with_journal / without:.2f}x; {added:+,.0f} µs", "under 1 ms added to the median",
              verdict(added < 1000)))
+    wheel = r.get("wheel_stats_ms")
+    if wheel:
+        figures = {name: statistics.median(wheel[name])
+                   for name in ("fetch_ms", "read_ms", "statistics_ms", "section_ms")}
+        rows += [
+            (f"wheel statistics of {wheel['rounds']:,} journal rounds in the console page",
+             _ms(figures["statistics_ms"]),
+             f"every day file fetched: {_ms(figures['fetch_ms'])}, read into rounds: "
+             f"{_ms(figures['read_ms'])}", "-", "under 200 ms",
+             verdict(figures["statistics_ms"] < 200)),
+            ("wheel statistics section opened a round later, click to drawn over every round",
+             _ms(figures["section_ms"]), "-", "-", "reported", "reported"),
+        ]
 
     lines = [
         "# Benchmarks",
@@ -236,6 +249,9 @@ def markdown(r):
         "a reply other than success with the full history stops the benchmark.",
         "- Journal: `submit_spin` of `bench_table` in this build and in a build of the tree "
         "before the round journal, three turns each of 5 repetitions, median of all.",
+        "- Wheel statistics: `bench/wheel_stats_figures.py`, a journal of 100 days of 1,000 rounds "
+        "(one in a hundred deleted) in the console page, five times each; the section a round "
+        "later keeps the days it read and reads the changed day again.",
         "",
     ]
     return "\n".join(lines)

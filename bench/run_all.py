@@ -24,6 +24,7 @@ from rr_e2e import Installation  # noqa: E402
 import http_figures  # noqa: E402
 import program_figures  # noqa: E402
 import report  # noqa: E402
+import wheel_stats_figures  # noqa: E402
 
 
 def google_benchmark(executable, *args, env=None):
@@ -127,6 +128,8 @@ def main():
             results["http"] = http_figures.measure(port, program.page_server_key(),
                                                    installation.site_dir)
             results["wrk_args"] = http_figures.WRK_ARGS
+        print("wheel statistics over 100,000 journal rounds ...", flush=True)
+        results["wheel_stats_ms"] = wheel_stats_figures.measure(build)
     results["machine"]["load_after"] = os.getloadavg()
     with open(os.path.join(build, "bench-results.json"), "w") as file:
         json.dump(results, file, indent=1)

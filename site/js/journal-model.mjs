@@ -233,3 +233,4 @@ function daysBetween(days, from, to) {
 }
 
 export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile };
+export { csvField, writingOrder };

@@ -11,6 +11,7 @@ import { fieldValue } from './typed-field.mjs';
 import { $, alert, confirm, notify } from './ui.mjs';
 import { hostCaller, whenHostReady } from './host.mjs';
 import * as journalView from './journal-view.mjs';
+import * as wheelStatsView from './wheel-stats-view.mjs';
 
 const ENGLISH_LABELS = Object.fromEntries(CONSOLE_LABELS.map(({ member, english }) => [member, english]));
 
@@ -194,6 +195,7 @@ function takeLanguage(reply, pageDict) {
     drawHistory();
   }
   journalView.redraw();
+  wheelStatsView.redraw();
 }
 
 // The page server has no table file to answer. The host's load makes a missing one again
@@ -233,6 +235,7 @@ async function start() {
     levelText: (level) => text(levelTextKey(level)),
     redNumbers: () => view.data?.red_numbers ?? RED_NUMBERS,
   });
+  wheelStatsView.start({ text, redNumbers: () => view.data?.red_numbers ?? RED_NUMBERS });
 }
 
 function showRoundError(message, field) {
