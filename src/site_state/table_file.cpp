@@ -1,5 +1,9 @@
 #include "site_state/table_file.h"
 
+#include <optional>
+#include <system_error>
+#include <thread>
+
 #include "storage/safe_file.h"
 #include "storage/settled_read.h"
 
@@ -18,6 +22,43 @@ Status TableFile::write(const json& data) {
     Status written = write_whole_file_atomically(json_file_, text);
     if (written.ok()) listeners_.tell(json_file_);
     return written;
+}
+
+// The new content is written and flushed on a thread of its own while `ahead.record` flushes
+// the journal on this one: a save costs the longer of the two flushes rather than their sum.
+// Only once both are done is the content put in place.
+Status TableFile::write_ahead(const json& data, const WriteAhead& ahead) {
+    std::string text;
+    try {
+        text = to_json_text(data);
+    } catch (const json::exception& e) {
+        return Status::invalid_argument(e.what());
+    }
+    std::optional<StagedFile> staged;
+    const auto stage = [&] { staged.emplace(json_file_, text); };
+    std::optional<std::thread> flusher;
+    try {
+        flusher.emplace(stage);
+    } catch (const std::system_error&) {
+        stage();  // no thread to be had: one flush after the other
+    }
+    try {
+        if (ahead.record) ahead.record();
+    } catch (...) {
+        // Nothing is put in place without its record: the failure passes on.
+        if (flusher) flusher->join();
+        throw;
+    }
+    if (flusher) flusher->join();
+
+    Status written = staged->written();
+    if (written.ok()) written = staged->put_in_place();
+    if (!written.ok()) {
+        if (ahead.not_saved) ahead.not_saved(written.message());
+        return written;
+    }
+    listeners_.tell(json_file_);
+    return {};
 }
 
 // Replaces content that is not a table by the defaults, keeping the old bytes aside. When they
@@ -82,19 +123,14 @@ Result<TableLoad> TableFile::load(const std::function<void(const TableLoad& load
 }
 
 Status TableFile::change(const std::function<Status(TableLoad& load)>& change,
-                         const std::function<void()>& saved) {
+                         const WriteAhead& ahead) {
     MutexLock lock(mutex_);
     Result<TableLoad> load = read();
     if (!load.ok())
         return Status::io_error("The table data file could not be read; nothing was changed.");
     if (Status changed = change(load.value()); !changed.ok()) return changed;
-    if (Status written = write(load.value().data); !written.ok())
+    if (Status written = write_ahead(load.value().data, ahead); !written.ok())
         return Status::io_error("The table data file could not be saved: " + written.message());
-    // The change is on disk: nothing that follows may answer it failed, or it would be made twice.
-    try {
-        if (saved) saved();
-    } catch (...) {
-    }
     return {};
 }
 
