@@ -233,9 +233,8 @@ def markdown(r):
                     for name, v in r["http"].items()) + ".",
         "- In-process: `bench_table` (Google Benchmark, 5 repetitions) on a file with a full "
         "100-round history: `submit_spin` loads, changes and durably saves (write, flush to "
-        "disk, rename, flush the folder), its journal entry (with its SHA-256 link) appended and "
-        "flushed on the calling thread while the new file is flushed on another, before the rename; "
-        "a reply other than success with the full history stops the benchmark.",
+        "disk, its journal entry with its SHA-256 link appended and flushed, rename, flush the "
+        "folder); a reply other than success with the full history stops the benchmark.",
         "- Journal: `submit_spin` of `bench_table` in this build and in a build of the tree "
         "named in its row (`bench/run-all --before COMMIT`), three turns each of 5 repetitions, "
         "median of all.",

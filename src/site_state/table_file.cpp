@@ -1,9 +1,5 @@
 #include "site_state/table_file.h"
 
-#include <optional>
-#include <system_error>
-#include <thread>
-
 #include "storage/safe_file.h"
 #include "storage/settled_read.h"
 
@@ -24,9 +20,9 @@ Status TableFile::write(const json& data) {
     return written;
 }
 
-// The new content is written and flushed on a thread of its own while `ahead.record` flushes
-// the journal on this one: a save costs the longer of the two flushes rather than their sum.
-// Only once both are done is the content put in place.
+// The new content is written and flushed first: a content that cannot even be written leaves
+// no record of a change. Then the record, then the rename; a rename that fails after the record
+// is told to it.
 Status TableFile::write_ahead(const json& data, const WriteAhead& ahead) {
     std::string text;
     try {
@@ -34,28 +30,12 @@ Status TableFile::write_ahead(const json& data, const WriteAhead& ahead) {
     } catch (const json::exception& e) {
         return Status::invalid_argument(e.what());
     }
-    std::optional<StagedFile> staged;
-    const auto stage = [&] { staged.emplace(json_file_, text); };
-    std::optional<std::thread> flusher;
-    try {
-        flusher.emplace(stage);
-    } catch (const std::system_error&) {
-        stage();  // no thread to be had: one flush after the other
-    }
-    try {
-        if (ahead.record) ahead.record();
-    } catch (...) {
-        // Nothing is put in place without its record: the failure passes on.
-        if (flusher) flusher->join();
-        throw;
-    }
-    if (flusher) flusher->join();
-
-    Status written = staged->written();
-    if (written.ok()) written = staged->put_in_place();
-    if (!written.ok()) {
-        if (ahead.not_saved) ahead.not_saved(written.message());
-        return written;
+    StagedFile staged(json_file_, text);
+    if (!staged.written().ok()) return staged.written();
+    if (ahead.record) ahead.record();
+    if (Status placed = staged.put_in_place(); !placed.ok()) {
+        if (ahead.not_saved) ahead.not_saved(placed.message());
+        return placed;
     }
     listeners_.tell(json_file_);
     return {};

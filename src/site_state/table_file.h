@@ -54,11 +54,11 @@ class TableFile {
     Result<TableLoad> load(const std::function<void(const TableLoad& load)>& loaded = {})
         EXCLUDES(mutex_);
 
-    // What a change writes ahead of itself into the journal. `record` runs while the new content
-    // is being written and flushed (on another thread), so that both flushes overlap, and before
-    // that content is put in place: no change reaches the file without its record. `not_saved`
-    // runs when the content could not be put in place after `record` ran, so that the record
-    // can say so. An exception of `record` passes on, and nothing is saved.
+    // What a change writes ahead of itself into the journal. `record` runs once the new content
+    // is written and flushed to disk, before it is put in place: no change reaches the file
+    // without its record, and content that could not be written leaves none. `not_saved` runs
+    // when the content could not be put in place after `record` ran, so that the record can say
+    // so. An exception of `record` passes on, and nothing is saved.
     struct WriteAhead {
         std::function<void()> record;
         std::function<void(const std::string& reason)> not_saved;

@@ -97,12 +97,9 @@ class RoundOrder(unittest.TestCase):
             else:
                 continue
             done.setdefault(step, index)
-        order = sorted(done, key=done.get)
-        self.assertEqual(len(order), 5, calls)
-        # The two flushes may come in either order (they run side by side); both come before the
-        # rename, and the folder is flushed after it.
-        self.assertLess(done["write the entry"], done["flush the entry"])
-        self.assertEqual(order[-2:], ["rename it over the file", "flush the folder"], calls)
+        self.assertEqual(sorted(done, key=done.get),
+                         ["flush the temporary file", "write the entry", "flush the entry",
+                          "rename it over the file", "flush the folder"], calls)
 
 
 if __name__ == "__main__":
