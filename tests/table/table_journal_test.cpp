@@ -490,8 +490,9 @@ struct ClockCase {
 };
 
 // Midnight, the two daylight-saving changes and a clock set back over midnight: each entry goes to
-// the file of its local date with its local time and the offset in force then, and the sequence
-// numbers follow the order of recording in every file and across them, also after a restart.
+// the file of its local date with its local time and the offset in force then, the sequence
+// numbers follow the order of recording in every file and across them, also after a restart,
+// and the chain is whole.
 TEST(JournalClock, EntriesGoToTheirLocalDayAndKeepTheirOrderWhateverTheClockDoes) {
     const ClockCase cases[] = {
         {"midnight east of UTC",
@@ -577,6 +578,9 @@ TEST(JournalClock, EntriesGoToTheirLocalDayAndKeepTheirOrderWhateverTheClockDoes
             expected_days.insert(expected[i].day);
         }
         EXPECT_EQ(days, expected_days);
+        // The chain holds whatever the clock did: an entry written into an earlier day's file
+        // links that file's last line.
+        EXPECT_EQ(first_break(folder), "");
     }
 }
 
