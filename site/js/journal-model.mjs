@@ -6,7 +6,7 @@
 // hash of the entry's line.
 const CSV_COLUMNS = Object.freeze([
   'seq', 'time', 'screen', 'change', 'number', 'token', 'timestamp', 'level', 'message', 'name',
-  'language', 'file', 'removed', 'prev', 'hash',
+  'language', 'file', 'removed', 'entry', 'reason', 'prev', 'hash',
 ]);
 
 // The entries of a day file in file order, each with its line as stored ({ line, entry }). A
@@ -113,14 +113,28 @@ export { journalLines, lineHash, lineHashes, linkedLine, chainState, clockSetBac
 
 const roundKey = (record) => `${record?.timestamp}|${record?.number}|${record?.token}`;
 
+// The sequence numbers of entries whose change was written ahead but never saved: each is named
+// by a later `not_saved` entry, and its change never reached the table.
+function notSavedSeqs(entries) {
+  const seqs = new Set();
+  for (const entry of entries) {
+    if (entry.change === 'not_saved' && Number.isInteger(entry.entry)) seqs.add(entry.entry);
+  }
+  return seqs;
+}
+
 // For each recorded round that a later entry (in file order) removed: 'delete' or 'clear', by
-// the round's entry.
+// the round's entry; 'not_saved' for an entry whose change was never saved (a removal never
+// saved removed nothing).
 function removals(entries) {
   const marks = new Map();
+  const unsaved = notSavedSeqs(entries);
   // From the end: the nearest removal after a round is the one that removed it.
   const removedBy = new Map();
   for (const entry of [...entries].reverse()) {
-    if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
+    if (unsaved.has(entry.seq)) {
+      marks.set(entry, 'not_saved');
+    } else if ((entry.change === 'delete' || entry.change === 'clear') && Array.isArray(entry.removed)) {
       for (const record of entry.removed) removedBy.set(roundKey(record), entry.change);
     } else if (entry.change === 'round' && removedBy.has(roundKey(entry))) {
       marks.set(entry, removedBy.get(roundKey(entry)));
@@ -134,10 +148,13 @@ function colour(number, redNumbers) {
   return redNumbers.includes(number) ? 'red' : 'black';
 }
 
-// Rounds recorded that day, by colour, and the deletions and clears made.
+// Rounds recorded that day, by colour, and the deletions and clears made; changes never saved
+// are not counted.
 function dayTotals(entries, redNumbers) {
   const totals = { rounds: 0, red: 0, black: 0, zero: 0, deletions: 0, clears: 0 };
+  const unsaved = notSavedSeqs(entries);
   for (const entry of entries) {
+    if (unsaved.has(entry.seq)) continue;
     if (entry.change === 'round') {
       totals.rounds += 1;
       if (Number.isInteger(entry.number) && entry.number >= 0 && entry.number <= 36) {

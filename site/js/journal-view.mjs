@@ -167,6 +167,7 @@ function details(entry) {
     case 'message': return typeof entry.message === 'string' ? entry.message : JSON.stringify(entry.message);
     case 'settings': return `${entry.name} · ${entry.language}`;
     case 'kept_aside': return entry.file;
+    case 'not_saved': return `${entry.entry} · ${entry.reason ?? ''}`;
     default: return '';
   }
 }
@@ -222,6 +223,12 @@ function cell(content, className) {
   return td;
 }
 
+const MARK_TEXTS = Object.freeze({
+  delete: 'journal_marked_deleted',
+  clear: 'journal_marked_cleared',
+  not_saved: 'journal_marked_not_saved',
+});
+
 // `mark` is how a later entry removed the round, `broken` that the chain breaks at the entry.
 function entryRow(entry, mark, broken) {
   const row = document.createElement('tr');
@@ -240,7 +247,7 @@ function entryRow(entry, mark, broken) {
     row.dataset.mark = mark;
     const tag = document.createElement('span');
     tag.className = 'mark';
-    tag.textContent = text(mark === 'delete' ? 'journal_marked_deleted' : 'journal_marked_cleared');
+    tag.textContent = text(MARK_TEXTS[mark]);
     change.append(tag);
   }
   if (broken) {

@@ -14,7 +14,7 @@ const LAST_ROUNDS = Object.freeze({ last100: 100, last500: 500, last1000: 1000 }
 function roundEntries(text, day) {
   const entries = [];
   for (const entry of parseJournal(text)) {
-    if (entry.change === 'round' || entry.change === 'delete' || entry.change === 'clear') {
+    if (['round', 'delete', 'clear', 'not_saved'].includes(entry.change)) {
       entry.day = day;
       entries.push(entry);
     }
@@ -37,16 +37,22 @@ function journalRounds(days, entriesOf) {
   entries.sort((a, b) => writingOrder(a) - writingOrder(b));
   // Only a round a deletion lists can have been deleted: removals looks at those alone (with every
   // deletion and clear, which decide between them), not at every round of the journal.
+  // A round whose change was never saved (a later not_saved names it) was not played.
   const deletedTimestamps = new Set();
+  const unsaved = new Set();
   for (const entry of entries) {
     if (entry.change === 'delete' && Array.isArray(entry.removed)) {
       for (const record of entry.removed) deletedTimestamps.add(record?.timestamp);
+    } else if (entry.change === 'not_saved') {
+      unsaved.add(entry.entry);
     }
   }
-  const marks = removals(entries.filter((entry) => entry.change !== 'round' || deletedTimestamps.has(entry.timestamp)));
+  const marks = removals(entries.filter((entry) => entry.change !== 'round' ||
+    deletedTimestamps.has(entry.timestamp) || unsaved.has(entry.seq)));
   const rounds = [];
   for (const entry of entries) {
-    if (entry.change !== 'round' || marks.get(entry) === 'delete' || !isWheelNumber(entry.number)) continue;
+    const mark = marks.get(entry);
+    if (entry.change !== 'round' || mark === 'delete' || mark === 'not_saved' || !isWheelNumber(entry.number)) continue;
     rounds.push({ number: entry.number, day: entry.day });
   }
   return { rounds, unreadableDays };

@@ -50,6 +50,19 @@ test('totals count rounds by colour, deletions and clears; removed rounds are ma
   assert.deepEqual(entries.filter((e) => concernsNumber(e, 0)).map((e) => e.seq), [2, 5]);
 });
 
+test('a change written ahead and never saved is marked, counts for nothing and removes nothing', () => {
+  const entries = [
+    round(1, 5, '10', 100),
+    round(2, 7, '10', 101), // its table file was never put in place
+    { seq: 3, change: 'not_saved', entry: 2, reason: 'cannot rename' },
+    { seq: 4, change: 'delete', removed: [{ number: 5, token: '10', timestamp: 100 }] },
+    { seq: 5, change: 'not_saved', entry: 4, reason: 'cannot rename' }, // so round 1 stands
+  ];
+  assert.deepEqual(dayTotals(entries, RED_NUMBERS), { rounds: 1, red: 1, black: 0, zero: 0, deletions: 0, clears: 0 });
+  assert.deepEqual([...removals(entries)].map(([entry, how]) => [entry.seq, how]).reverse(),
+    [[2, 'not_saved'], [4, 'not_saved']]);
+});
+
 test('CSV: BOM, header, one CR LF row per entry, commas, quotes and Persian intact', () => {
   const entries = [
     round(1, 17, '1,500 ﷼', 100),
@@ -60,9 +73,9 @@ test('CSV: BOM, header, one CR LF row per entry, commas, quotes and Persian inta
   assert.ok(csv.startsWith('\uFEFFseq,time,screen,change,number,'));
   const lines = csv.slice(1).split('\r\n');
   assert.equal(lines[0], CSV_COLUMNS.join(','));
-  assert.equal(lines[1], '1,2024-05-01T10:00:00.000+03:30,1,round,17,"1,500 ﷼",100,,,,,,,,');
-  assert.equal(lines[2], '2,t,,message,,,,,"پیام ""سلام""\nline 2",,,,,,');
-  assert.equal(lines[3], '3,t,2,clear,,,,,,,,,"[{""number"":17,""token"":""1,500 ﷼"",""timestamp"":100}]",,');
+  assert.equal(lines[1], '1,2024-05-01T10:00:00.000+03:30,1,round,17,"1,500 ﷼",100,,,,,,,,,,');
+  assert.equal(lines[2], '2,t,,message,,,,,"پیام ""سلام""\nline 2",,,,,,,,');
+  assert.equal(lines[3], '3,t,2,clear,,,,,,,,,"[{""number"":17,""token"":""1,500 ﷼"",""timestamp"":100}]",,,,');
   assert.equal(lines[4], '');
 });
 
@@ -85,12 +98,12 @@ test('CSV: a text a spreadsheet would run as a formula gets a leading apostrophe
   ];
   for (const [name, cell] of cases) {
     const csv = toCsv([{ seq: 1, time: 't', screen: null, change: 'settings', name }]);
-    assert.equal(csv.slice(1).split('\r\n')[1], `1,t,,settings,,,,,,${cell},,,,,`, JSON.stringify(name));
+    assert.equal(csv.slice(1).split('\r\n')[1], `1,t,,settings,,,,,,${cell},,,,,,,`, JSON.stringify(name));
   }
   const numbers = toCsv([{ seq: 2, time: 't', screen: -1, change: 'round', number: -5, token: '-5', timestamp: 100 }]);
-  assert.equal(numbers.slice(1).split('\r\n')[1], "2,t,-1,round,-5,'-5,100,,,,,,,,");
+  assert.equal(numbers.slice(1).split('\r\n')[1], "2,t,-1,round,-5,'-5,100,,,,,,,,,,");
   const message = toCsv([{ seq: 3, time: 't', screen: null, change: 'message', message: -7 }]);
-  assert.equal(message.slice(1).split('\r\n')[1], '3,t,,message,,,,,-7,,,,,,');
+  assert.equal(message.slice(1).split('\r\n')[1], '3,t,,message,,,,,-7,,,,,,,,');
 });
 
 test('CSV: a cell that a spreadsheet splitting on ";" starts inside a field gets the apostrophe too', () => {
@@ -105,13 +118,13 @@ test('CSV: a cell that a spreadsheet splitting on ";" starts inside a field gets
   ];
   for (const [message, cell] of cases) {
     const csv = toCsv([{ seq: 1, time: 't', screen: null, change: 'message', message }]);
-    assert.equal(csv.slice(1).split('\r\n').slice(1, -1).join('\r\n'), `1,t,,message,,,,,${cell},,,,,,`,
+    assert.equal(csv.slice(1).split('\r\n').slice(1, -1).join('\r\n'), `1,t,,message,,,,,${cell},,,,,,,,`,
       JSON.stringify(message));
   }
   // A text inside a value written as JSON: the removed rounds of a deletion.
   const removed = toCsv([{ seq: 2, time: 't', screen: 0, change: 'delete', removed: [{ number: 1, token: '1;@SUM(1)', timestamp: 5 }] }]);
   assert.equal(removed.slice(1).split('\r\n')[1],
-    `2,t,0,delete,,,,,,,,,"[{""number"":1,""token"":""1;'@SUM(1)"",""timestamp"":5}]",,`);
+    `2,t,0,delete,,,,,,,,,"[{""number"":1,""token"":""1;'@SUM(1)"",""timestamp"":5}]",,,,`);
 });
 
 // The fields of a CSV text split on `,` (quotes as RFC 4180 has them), row by row.

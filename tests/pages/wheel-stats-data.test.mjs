@@ -8,7 +8,7 @@ const entry = (seq, change, members) => JSON.stringify({ seq, time: '2026-12-16T
 const round = (seq, number, timestamp) => entry(seq, 'round', { number, token: '100', timestamp });
 const record = (number, timestamp) => ({ number, token: '100', timestamp });
 
-test('rounds of every day in the order written, without deleted ones; unreadable days named', () => {
+test('rounds of every day in the order written, without deleted or unsaved ones; unreadable days named', () => {
   const files = {
     '2026-12-15': null, // cannot be read
     '2026-12-16': [
@@ -24,6 +24,10 @@ test('rounds of every day in the order written, without deleted ones; unreadable
       entry(8, 'delete', { timestamp: 104, removed: [record(36, 104)] }),
       round(10, 13, 108),
       entry(13, 'delete', { timestamp: 110, removed: [record(21, 110)] }), // a round of the day before
+      round(14, 17, 111), // never saved: not played
+      entry(15, 'not_saved', { entry: 14, reason: 'cannot rename' }),
+      entry(16, 'delete', { timestamp: 108, removed: [record(13, 108)] }), // never saved: 13 stands
+      entry(17, 'not_saved', { entry: 16, reason: 'cannot rename' }),
     ].join('\n'),
   };
   const entriesOf = (day) => (files[day] === null ? null : roundEntries(files[day], day));
