@@ -6,8 +6,8 @@ import { colourOf } from './wheel.mjs';
 import { LANGUAGES, levelTextKey, textOf } from './texts.mjs';
 import { computeStats, percent } from './stats.mjs';
 import { stateAfterRead, newestRoundKey } from './table-state.mjs';
-import { followSiteFile, onSiteChange } from './follow-file.mjs';
-import { fetchDictionary, sameDictionary } from './dictionary-file.mjs';
+import { followSiteFile, onSiteChange, changeConcerns } from './follow-file.mjs';
+import { fetchDictionary, sameDictionary, dictionaryPath } from './dictionary-file.mjs';
 import { fitLine, shrinkToFit } from './fit-text.mjs';
 import { $ } from './ui.mjs';
 
@@ -234,6 +234,10 @@ function showTableFile(body) {
 const refreshDictInTurn = () => inTurn(async () => {
   if (state && (await refreshDict())) draw();
 });
-if (!onSiteChange(refreshDictInTurn)) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
+// Told of changes, the dictionary is read again only when its own file changed.
+const toldOfChanges = onSiteChange((files) => {
+  if (changeConcerns(files, dictionaryPath(dictLanguage))) refreshDictInTurn();
+});
+if (!toldOfChanges) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
 
 followSiteFile('velmoran.json', showTableFile);
