@@ -13,6 +13,12 @@ import { $ } from './ui.mjs';
 
 const DICT_REFRESH_MS = 5000; // where no change is told: the dictionary changes rarely
 const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
+// A scrolling message moves 120 px a second in 24 steps a second (5 px each), the frame rate of
+// film. Each frame the display draws is composited in software and copied into the window whole,
+// so steps cost about two fifths less than moving at every frame of the screen; at that speed the
+// text takes over 10 s to cross a screen, slower than the slowest pan film shows without judder.
+const TICKER_PX_PER_SECOND = 120;
+const TICKER_STEPS_PER_SECOND = 24;
 
 let state = null; // last good table state
 let dict = {};
@@ -165,7 +171,9 @@ function drawMessage(pageDir) {
   ticker.dir = line.dir;
   if (fits) return;
   line.style.fontSize = '';
-  line.style.setProperty('--scroll-seconds', String(Math.max(10, Math.round(line.scrollWidth / 120))));
+  const seconds = Math.max(10, Math.round(line.scrollWidth / TICKER_PX_PER_SECOND));
+  line.style.setProperty('--scroll-seconds', String(seconds));
+  line.style.setProperty('--scroll-steps', String(seconds * TICKER_STEPS_PER_SECOND));
   line.classList.add('scrolling');
 }
 
