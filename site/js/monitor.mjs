@@ -177,12 +177,17 @@ function drawMessage(pageDir) {
   line.classList.add('scrolling');
 }
 
+// The newest round's maximum token, or '' when there is none.
+function newestToken() {
+  const newest = state.history[0];
+  return newest && typeof newest === 'object' ? newest.token ?? '' : '';
+}
+
 // The texts kept to one line: the newest round's maximum token, the table name and the message.
 // The name takes the room the token leaves, so they are fitted together, token first.
 function drawLines() {
   const pageDir = document.documentElement.dir;
-  const newest = state.history[0];
-  const token = newest && typeof newest === 'object' ? newest.token ?? '' : '';
+  const token = newestToken();
   $('token-box').hidden = token === '';
   if (token !== '') fitLine($('token'), String(token), 'ltr');
   fitLine($('table-name'), state.userName, pageDir);
@@ -191,7 +196,9 @@ function drawLines() {
 
 function draw() {
   drawPart('texts', [state.language, dict], drawTexts);
-  drawPart('lines', [state.userName, state.history[0] ?? null, state.message, state.language, dict], drawLines);
+  // A round with the same token leaves the lines as they are: nothing is measured again, and a
+  // scrolling message goes on where it is.
+  drawPart('lines', [state.userName, newestToken(), state.message, state.language, dict], drawLines);
   drawPart('state', [state.level, state.history[0], dict], drawState);
   drawPart('strip', [state.history.slice(0, STRIP_SIZE), dict], drawStrip);
   drawPart('stats', [state.history, dict], drawStats);
