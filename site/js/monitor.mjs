@@ -13,12 +13,12 @@ import { $ } from './ui.mjs';
 
 const DICT_REFRESH_MS = 5000; // where no change is told: the dictionary changes rarely
 const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
-// A scrolling message moves 120 px a second in 24 steps a second (5 px each), the frame rate of
-// film. Each frame the display draws is composited in software and copied into the window whole,
-// so steps cost about two fifths less than moving at every frame of the screen; at that speed the
-// text takes over 10 s to cross a screen, slower than the slowest pan film shows without judder.
+// A scrolling message keeps its speed (a pass takes a second for each 120 px of its text) and
+// moves in 30 steps a second, the frame rate of video, some 5 to 7 px a step. Each frame the
+// display draws is composited in software and copied into the window whole, so steps cost about
+// a third less than moving at every frame of the screen; fewer steps would show.
 const TICKER_PX_PER_SECOND = 120;
-const TICKER_STEPS_PER_SECOND = 24;
+const TICKER_STEPS_PER_SECOND = 30;
 
 let state = null; // last good table state
 let dict = {};
