@@ -252,9 +252,8 @@ def markdown(r, previous=None):
         f"scrolling costs {state_cpu['message ticker']:.2f} %, the same screen with the "
         f"winning number and no message {state_cpu['winning number']:.2f} %: the scroll alone "
         f"costs {state_cpu['message ticker'] - state_cpu['winning number']:.2f} % of a core. "
-        "It moves in 24 steps a second (5 px each at 120 px a second, the frame rate of film; "
-        "the text takes over 10 s to cross the screen, slower than the slowest pan film shows "
-        "without judder), on a layer of its own whose text is painted once. Each step is "
+        "It moves in 30 steps a second (the frame rate of video, some 5 to 7 px a step at the "
+        "speed it always had), on a layer of its own whose text is painted once. Each step is "
         "composited in software by the engine's display compositor in the program's process "
         "and copied into the window whole by Qt there, whatever little moved: a probe that "
         "narrowed the message's line to 300 px cost the same. The renderer's compositor still "
@@ -262,7 +261,7 @@ def markdown(r, previous=None):
         "move nothing and are not drawn. Moved by script instead, with no animation running "
         "between steps, it cost more: each step is then a commit of the renderer's main "
         "thread. So the floor is the program's cost of each drawn frame and the renderer's "
-        "running animation; fewer steps than 24 a second would show. Under Qt's offscreen "
+        "running animation; fewer steps than 30 a second would show. Under Qt's offscreen "
         "platform used here no GPU takes any of that work.",
         "",
         "## How each figure is taken",
