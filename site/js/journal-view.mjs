@@ -28,10 +28,10 @@ const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
 const askHost = hostCaller(() => {});
 
 // A journal that cannot be written is shown until writing works again. Told of a change to the
-// journal, the view looks again then; while entries wait it looks every few seconds as well, since each
-// look has the host try them again. A day file the open view does not list yet (the first entry
-// after midnight, or after the clock was set back to a day without one) is offered as soon as it
-// is written.
+// journal, the view looks again then; while entries wait it looks every few seconds as well,
+// since each look has the host try them again. A day file the open view does not list yet (the
+// first entry after midnight, or after the clock was set back to a day without one) is offered
+// as soon as it is written.
 let healthTimer = null;
 const toldOfChanges = onSiteChange((files) => {
   if (!changeConcerns(files, isJournalFile)) return;
