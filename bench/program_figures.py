@@ -66,37 +66,83 @@ def round_trips_ms(console, rounds):
     return submit, empty
 
 
+# Marks, in the display page, each moment of a round's way there: the site-change event that names
+# the table file, the table file's fetch (resource timing), the new number in `#result` (a
+# MutationObserver) and the next frame after it. Times are performance.timeOrigin + now(), on the
+# one clock the console and the display share.
 WATCH_DISPLAY = """(function () {
+  var at = function () { return performance.timeOrigin + performance.now(); };
   window.__shown = [];
+  window.__told = [];
+  performance.setResourceTimingBufferSize(100000);
+  addEventListener('rr-site-change', function (event) {
+    if (event.detail === null || event.detail.indexOf('velmoran.json') >= 0) window.__told.push(at());
+  });
   new MutationObserver(function () {
     var number = document.querySelector('#result .num');
-    if (number) window.__shown.push([number.textContent, Date.now()]);
+    if (!number) return;
+    var shown = {number: number.textContent, at: at(), frame: null};
+    window.__shown.push(shown);
+    requestAnimationFrame(function () { shown.frame = at(); });
   }).observe(document.getElementById('result'), {childList: true, subtree: true,
                                                   characterData: true});
 })()"""
 
+# The way of the round shown at `SUBMITTED` or later: the first event after it, the first fetch
+# of the table file after that, the number drawn and the next frame.
+DISPLAY_TRACE = """(function (number, submitted) {
+  var shown = window.__shown.find(function (s) {
+    return s.number === number && s.at >= submitted && s.frame !== null; });
+  if (!shown) return null;
+  var told = window.__told.find(function (t) { return t >= submitted; });
+  if (told === undefined) told = null;
+  var fetch = performance.getEntriesByType('resource').find(function (e) {
+    return /[/]velmoran[.]json$/.test(e.name) && performance.timeOrigin + e.startTime >= told; });
+  return {told: told, fetch_start: fetch ? performance.timeOrigin + fetch.startTime : null,
+          fetch_end: fetch ? performance.timeOrigin + fetch.responseEnd : null,
+          shown: shown.at, frame: shown.frame};
+})(NUMBER, SUBMITTED)"""
+
 SUBMIT_AT = """(async function () {
-  var at = Date.now();
+  var at = function () { return performance.timeOrigin + performance.now(); };
+  var submitted = at();
   var reply = await window.host.submit_spin(NUMBER, 'bench');
   if (reply.status !== 'success') throw new Error(JSON.stringify(reply));
-  return at;
+  return [submitted, at()];
 })()"""
+
+# The stages of a round on its way to the display, in order: (name, from mark, to mark).
+TRACE_STAGES = (
+    ("the call until the event reaches the display", "submitted", "told"),
+    ("the event until the display asks for the table file", "told", "fetch_start"),
+    ("the table file's fetch", "fetch_start", "fetch_end"),
+    ("the fetched file until the number is in the document (read, parse, draw)", "fetch_end",
+     "shown"),
+    ("the number in the document until the next frame starts", "shown", "frame"),
+)
 
 
 def display_latency_ms(console, display, rounds):
-    """From the console's call to the new number in the display's document. Rounds start at
-    random moments so that they meet every phase of the display's polling."""
+    """From the console's call to the new number in the display's document, and each round's
+    trace: {"shown": [ms], "trace": [{mark: ms after the call}]}. Rounds start at random
+    moments so that they meet every phase of whatever the display does."""
     display.evaluate(WATCH_DISPLAY)
-    times = []
+    display.evaluate("performance.clearResourceTimings()")
+    times, traces = [], []
     for k in range(1, rounds + 1):
         number = (k * 7) % 37  # differs from the round before
         time.sleep(random.uniform(0.0, 0.2))
-        submitted = console.evaluate(SUBMIT_AT.replace("NUMBER", str(number)))
-        shown = wait_for(lambda: next((t for n, t in display.evaluate("window.__shown")
-                                       if n == str(number) and t >= submitted), None),
-                         interval=0.01, what="the number on the display")
-        times.append(shown - submitted)
-    return times
+        submitted, replied = console.evaluate(SUBMIT_AT.replace("NUMBER", str(number)))
+        marks = wait_for(lambda: display.evaluate(
+            DISPLAY_TRACE.replace("NUMBER", repr(str(number))).replace("SUBMITTED",
+                                                                       repr(submitted))),
+            interval=0.01, what="the number on the display")
+        times.append(marks["shown"] - submitted)
+        trace = {name: (value - submitted if value is not None else None)
+                 for name, value in marks.items()}
+        trace.update(submitted=0.0, replied=replied - submitted)
+        traces.append(trace)
+    return {"shown": times, "trace": traces}
 
 
 def idle_cpu(program, seconds):
@@ -178,24 +224,36 @@ def page_server_port(launcher):
     return int(launcher.url.split(":")[2].split("/")[0])
 
 
-def measure(program, settle_seconds=10, idle_seconds=10, repeats=3):
-    """Every figure of one run of a freshly started two-screen program; leaves the launcher,
-    the console on screen 0 and the display on screen 1 open."""
+# The parts of `measure`, each of which may be measured alone while working on it.
+PARTS = ("console", "round trip", "display", "cpu", "memory")
+
+
+def measure(program, settle_seconds=10, idle_seconds=10, repeats=3, parts=PARTS):
+    """The figures of `parts` in one run of a freshly started two-screen program; leaves the
+    launcher, the console on screen 0 and the display on screen 1 open."""
     launcher = program.page("/launcher.html")
     wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lit lamp")
-    figures = {"remote_idle_cpu": idle_cpu_runs(program, settle_seconds, idle_seconds, repeats),
-               "remote_memory": memory(program)}
-    figures["console_drawn_ms"] = console_drawn_ms(program, launcher, 15)
+    figures = {}
+    if "cpu" in parts:
+        figures["remote_idle_cpu"] = idle_cpu_runs(program, settle_seconds, idle_seconds, repeats)
+    if "memory" in parts:
+        figures["remote_memory"] = memory(program)
+    if "console" in parts:
+        figures["console_drawn_ms"] = console_drawn_ms(program, launcher, 15)
 
     launcher.click(CONSOLE_KEY)
     console = program.page("/user.html")
     wait_for(lambda: console.evaluate(CONSOLE_DRAWN), what="console data")
     launcher.click(DISPLAY_KEY)
     display = program.page("/monitor.html")
-    figures["submit_ms"], figures["empty_call_ms"] = round_trips_ms(console, 200)
-    figures["display_ms"] = display_latency_ms(console, display, 60)
-
-    figures["state_idle_cpu"] = display_state_cpu(program, console, display, settle_seconds,
-                                                  idle_seconds, repeats)
-    figures["memory"] = memory_showing_a_number(program, console, display, settle_seconds)
+    if "round trip" in parts:
+        figures["submit_ms"], figures["empty_call_ms"] = round_trips_ms(console, 200)
+    if "display" in parts:
+        latency = display_latency_ms(console, display, 60)
+        figures["display_ms"], figures["display_trace"] = latency["shown"], latency["trace"]
+    if "cpu" in parts:
+        figures["state_idle_cpu"] = display_state_cpu(program, console, display, settle_seconds,
+                                                      idle_seconds, repeats)
+    if "memory" in parts:
+        figures["memory"] = memory_showing_a_number(program, console, display, settle_seconds)
     return figures, page_server_port(launcher)

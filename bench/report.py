@@ -2,7 +2,7 @@
 
 import statistics
 
-from program_figures import percentile
+from program_figures import TRACE_STAGES, percentile
 
 def verdict(met):
     return "met" if met else "**not met**"
@@ -58,7 +58,89 @@ def replace_section(path, heading, section):
         file.write(text)
 
 
-def markdown(r):
+TABLE_HEAD = "| figure | measured | previous | baseline | ratio | goal | result |"
+
+
+def measured_figures(text):
+    """{figure: measured} of the table of an earlier BENCHMARKS.md text (with or without its
+    "previous" column), for the figures to stand beside."""
+    figures = {}
+    lines = text.splitlines()
+    head = next((i for i, line in enumerate(lines) if line.startswith("| figure | measured |")),
+                None)
+    if head is None:
+        return figures
+    for line in lines[head + 2:]:
+        if not line.startswith("|"):
+            break
+        cells = [cell.strip() for cell in line.strip().strip("|").split(" | ")]
+        if len(cells) >= 2:
+            figures[cells[0]] = cells[1]
+    return figures
+
+
+def trace_text(traces):
+    """Where a round's time to the display goes: the median of each stage over the rounds."""
+    def stage(start, end):
+        spans = [t[end] - t[start] for t in traces
+                 if t.get(start) is not None and t.get(end) is not None]
+        return f"{statistics.median(spans):.1f} ms" if spans else "-"
+
+    replied = statistics.median(t["replied"] for t in traces)
+    shown = [t["shown"] for t in traces]
+    return (f"Where the time goes, the median of each stage over the {len(traces)} rounds: "
+            + "; ".join(f"{name} {stage(start, end)}" for name, start, end in TRACE_STAGES)
+            + f" (the number drawn {statistics.median(shown):.1f} ms after the call, p95 "
+            f"{percentile(shown, 0.95):.1f} ms); the console has its reply "
+            f"{replied:.1f} ms after the call.")
+
+
+def _state_cpu_text(state, runs):
+    return (f"{state}: {statistics.median(run['percent'] for run in runs):.2f} % ("
+            + ", ".join(f"{name} {value:.2f} %" for name, value in sorted(
+                _median_run(runs)["per_process"].items(), key=lambda item: -item[1])
+                if value >= 0.005) + ")")
+
+
+def summary(r):
+    """The figures of a run of some parts only, as plain lines."""
+    lines = ["load average (1, 5, 15 min) " + ", ".join(f"{x:.2f}" for x in r["machine"]["load"])
+             + " at the start, " + ", ".join(f"{x:.2f}" for x in r["machine"]["load_after"])
+             + " at the end"]
+    if "startup_ms" in r:
+        lines += [f"start-up {name}: {_ms(statistics.median(v))}"
+                  for name, v in r["startup_ms"].items()]
+    if "console_drawn_ms" in r:
+        lines.append(f"console drawn: {_ms(statistics.median(r['console_drawn_ms']))}")
+    if "submit_ms" in r:
+        lines.append(f"submit_spin round trip: {_ms(statistics.median(r['submit_ms']))} "
+                     f"(p95 {_ms(percentile(r['submit_ms'], 0.95))}), empty call "
+                     f"{_ms(statistics.median(r['empty_call_ms']))}")
+    if "display_ms" in r:
+        lines.append(f"submit to display: p95 {_ms(percentile(r['display_ms'], 0.95))}, "
+                     f"median {_ms(statistics.median(r['display_ms']))}")
+        lines.append(trace_text(r["display_trace"]))
+    if "state_idle_cpu" in r:
+        lines.append("CPU " + _state_cpu_text("launcher alone", r["remote_idle_cpu"]))
+        lines += ["CPU " + _state_cpu_text(state, runs)
+                  for state, runs in r["state_idle_cpu"].items()]
+    for key, name in (("remote_memory", "launcher alone"), ("memory", "launcher + console + "
+                      "display"), ("minimal_memory", "minimal program")):
+        if key in r:
+            lines.append(f"PSS {name}: {_mib(r[key]['pss_kib'])} ("
+                         + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in r[key]["processes"])
+                         + ")")
+    if "table_us" in r:
+        lines += [f"{name}: {statistics.median(v):,.0f} µs" for name, v in r["table_us"].items()]
+    if "http" in r:
+        lines += [f"{name}: {statistics.median(v):,.0f}/s" for name, v in r["http"].items()]
+    return "\n".join(lines)
+
+
+def markdown(r, previous=None):
+    """BENCHMARKS.md of the results `r`; each figure beside its value in `previous`
+    ({figure: measured}, from measured_figures)."""
+    previous = previous or {}
     m = r["machine"]
     startup = {name: statistics.median(v) for name, v in r["startup_ms"].items()}
     lamps, minimal = startup["BM_LauncherLampsLit"], startup["BM_MinimalWebEngineLoaded"]
@@ -167,12 +249,14 @@ def markdown(r):
     lines += [
         "The program runs installed (`cmake --install`) under Qt's offscreen platform with two "
         "1280x720 screens, driven through the web engine's DevTools port. Medians unless "
-        "stated; the ratio is figure over baseline.",
+        "stated; the ratio is figure over baseline; previous is the figure in the "
+        "BENCHMARKS.md this run replaced (as last committed).",
         "",
-        "| figure | measured | baseline | ratio | goal | result |",
-        "|---|---|---|---|---|---|",
+        TABLE_HEAD,
+        "|---|---|---|---|---|---|---|",
     ]
-    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    lines += ["| " + " | ".join((row[0], row[1], previous.get(row[0], "-"), *row[2:])) + " |"
+              for row in rows]
     lines += [
         "",
         "## The floor of the scrolling message",
@@ -182,11 +266,17 @@ def markdown(r):
         f"scrolling costs {state_cpu['message ticker']:.2f} %, the same screen with the "
         f"winning number and no message {state_cpu['winning number']:.2f} %: the scroll alone "
         f"costs {state_cpu['message ticker'] - state_cpu['winning number']:.2f} % of a core. "
-        "Each of its 60 frames a second is drawn by the renderer's compositor, composited in "
-        "software by the engine's display compositor in the program's process and copied into "
-        "the window by Qt there (the program's main thread). The page could lighten that only "
-        "by moving in fewer, larger steps, which would change how it looks; under Qt's "
-        "offscreen platform used here no GPU takes any of that work.",
+        "It moves in 30 steps a second (the frame rate of video, some 5 to 7 px a step at the "
+        "speed it always had), on a layer of its own whose text is painted once. Each step is "
+        "composited in software by the engine's display compositor in the program's process "
+        "and copied into the window whole by Qt there, whatever little moved: a probe that "
+        "narrowed the message's line to 300 px cost the same. The renderer's compositor still "
+        "runs the animation at every frame of the screen, about 4 % of a core, frames that "
+        "move nothing and are not drawn. Moved by script instead, with no animation running "
+        "between steps, it cost more: each step is then a commit of the renderer's main "
+        "thread. So the floor is the program's cost of each drawn frame and the renderer's "
+        "running animation; fewer steps than 30 a second would show. Under Qt's offscreen "
+        "platform used here no GPU takes any of that work.",
         "",
         "## How each figure is taken",
         "",
@@ -204,8 +294,12 @@ def markdown(r):
         f"p95 {_ms(percentile(r['submit_ms'], 0.95))} and "
         f"{_ms(percentile(r['empty_call_ms'], 0.95))}.",
         f"- Display: {len(r['display_ms'])} rounds, each started at a random moment; from the "
-        "console's call (`Date.now()`) until a MutationObserver in the display page sees the "
-        "new number in `#result`.",
+        "console's call until a MutationObserver in the display page sees the new number in "
+        "`#result`, on the clock both pages share (`performance.timeOrigin + "
+        "performance.now()`). The display page also marks the site-change event that names "
+        "the table file, the table file's fetch (resource timing) and the next frame after "
+        "the number. " + trace_text(r["display_trace"]) + " The save itself, in-process: "
+        f"{table['submit_spin']:,.0f} µs (`bench_table` below).",
         "- CPU: the time every thread ran, from `/proc/<pid>/task/<tid>/schedstat` "
         "(nanoseconds; the 10 ms clock ticks of `/proc/<pid>/stat` are too coarse here), of the "
         "program and every descendant (the web engine's zygote, GPU, utility and renderer "

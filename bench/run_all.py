@@ -1,10 +1,12 @@
 """Runs every benchmark of the program once and writes BENCHMARKS.md.
 
     python3 bench/run_all.py BUILD_DIR [--installed "wrk nginx"] [--idle-seconds 10] [--repeats 3]
-                             [--build-before-journal DIR [--before-label COMMIT]]
+                             [--build-before-journal DIR [--before-label COMMIT]] [--only PART,...]
 
 bench/run-all builds BUILD_DIR first and calls this; the figures, their baselines and goals are
-described in BENCHMARKS.md itself.
+described in BENCHMARKS.md itself. Each figure stands beside its previous value, read from the
+BENCHMARKS.md of the last commit (git HEAD). `--only` measures the parts named alone (PARTS
+below), prints their figures and leaves BENCHMARKS.md as it is: for working on one figure.
 """
 
 import argparse
@@ -77,6 +79,19 @@ def minimal_engine_memory(build, settle_seconds=10):
         process.wait()
 
 
+# What --only may name: the parts of this run, and those of the program's own figures.
+PARTS = ("startup", "table", "minimal", "http", "wheel") + tuple(
+    part.replace(" ", "-") for part in program_figures.PARTS)
+
+
+def committed_benchmarks(path):
+    """The text of BENCHMARKS.md as the last commit holds it, or "" without one."""
+    folder, name = os.path.split(os.path.abspath(path))
+    shown = subprocess.run(["git", "show", f"HEAD:./{name}"], cwd=folder, capture_output=True,
+                           text=True)
+    return shown.stdout if shown.returncode == 0 else ""
+
+
 def machine():
     def first(path, prefix):
         with open(path) as file:
@@ -104,39 +119,55 @@ def main():
     parser.add_argument("--build-before-journal", default="")
     # What that build was made of (bench/run-all --before COMMIT names the commit).
     parser.add_argument("--before-label", default="the tree before the round journal")
+    parser.add_argument("--only", default="", help="comma-separated: " + ", ".join(PARTS))
     options = parser.parse_args()
     build = os.path.abspath(options.build_dir)
+    parts = set(options.only.split(",")) if options.only else set(PARTS)
+    if not parts <= set(PARTS):
+        parser.error(f"--only takes {', '.join(PARTS)}")
+    previous = committed_benchmarks(options.out)
 
     results = {"machine": machine(), "installed": options.installed.split()}
     with Installation(build) as installation:
-        print("start-up ...", flush=True)
-        results["startup_ms"] = google_benchmark(
-            os.path.join(build, "bench", "bench_startup"), "--benchmark_repetitions=9",
-            env={"RR_BENCH_PROGRAM": os.path.join(installation.dir, "roulette-remote")})
-        print("submit_spin in-process ...", flush=True)
-        results["table_us"] = google_benchmark(os.path.join(build, "bench", "bench_table"),
-                                               "--benchmark_repetitions=5")
+        if "startup" in parts:
+            print("start-up ...", flush=True)
+            results["startup_ms"] = google_benchmark(
+                os.path.join(build, "bench", "bench_startup"), "--benchmark_repetitions=9",
+                env={"RR_BENCH_PROGRAM": os.path.join(installation.dir, "roulette-remote")})
+        if "table" in parts:
+            print("submit_spin in-process ...", flush=True)
+            results["table_us"] = google_benchmark(os.path.join(build, "bench", "bench_table"),
+                                                   "--benchmark_repetitions=5")
         if options.build_before_journal:
             print("submit_spin with and without the journal, taking turns ...", flush=True)
             results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
             results["journal_turns_before"] = options.before_label
-        print("memory of the minimal engine program ...", flush=True)
-        results["minimal_memory"] = minimal_engine_memory(build)
-        print("the program, two screens ...", flush=True)
-        with installation.start(screens=2) as program:
-            figures, port = program_figures.measure(
-                program, idle_seconds=options.idle_seconds, repeats=options.repeats)
-            results.update(figures)
-            print("page server, nginx, http.server ...", flush=True)
-            results["http"] = http_figures.measure(port, program.page_server_key(),
-                                                   installation.site_dir)
-            results["wrk_args"] = http_figures.WRK_ARGS
-        print("wheel statistics over 100,000 journal rounds ...", flush=True)
-        results["wheel_stats_ms"] = wheel_stats_figures.measure(build)
+        if "minimal" in parts:
+            print("memory of the minimal engine program ...", flush=True)
+            results["minimal_memory"] = minimal_engine_memory(build)
+        program_parts = [part for part in program_figures.PARTS if part.replace(" ", "-") in parts]
+        if program_parts or "http" in parts:
+            print("the program, two screens ...", flush=True)
+            with installation.start(screens=2) as program:
+                figures, port = program_figures.measure(
+                    program, idle_seconds=options.idle_seconds, repeats=options.repeats,
+                    parts=program_parts)
+                results.update(figures)
+                if "http" in parts:
+                    print("page server, nginx, http.server ...", flush=True)
+                    results["http"] = http_figures.measure(port, program.page_server_key(),
+                                                           installation.site_dir)
+                    results["wrk_args"] = http_figures.WRK_ARGS
+        if "wheel" in parts:
+            print("wheel statistics over 100,000 journal rounds ...", flush=True)
+            results["wheel_stats_ms"] = wheel_stats_figures.measure(build)
     results["machine"]["load_after"] = os.getloadavg()
     with open(os.path.join(build, "bench-results.json"), "w") as file:
         json.dump(results, file, indent=1)
-    text = report.markdown(results)
+    if options.only:
+        print(report.summary(results))
+        return
+    text = report.markdown(results, report.measured_figures(previous))
     if os.path.exists(options.out):
         with open(options.out, encoding="utf-8") as file:
             kept = report.section_of(file.read(), report.DAY_HEADING)

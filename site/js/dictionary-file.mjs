@@ -30,6 +30,11 @@ function readDictionaryFile(bytes) {
   return loads && value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null;
 }
 
+// The site path of a language's dictionary file, as the site-change event names it.
+function dictionaryPath(language) {
+  return `languages/${encodeURIComponent(language)}.json`;
+}
+
 // A display language's dictionary as the host would load it now: { dictionary, loads }, where
 // `loads` is false for a file the host would not load (read as the empty dictionary); or null
 // when the page server does not answer. A missing file loads as empty, and English, which
@@ -37,7 +42,7 @@ function readDictionaryFile(bytes) {
 async function fetchDictionary(language) {
   if (language === 'english') return { dictionary: {}, loads: true };
   try {
-    const response = await fetchWithLimit(`languages/${encodeURIComponent(language)}.json`);
+    const response = await fetchWithLimit(dictionaryPath(language));
     if (response.status === 404) return { dictionary: {}, loads: true };
     if (!response.ok) return null;
     const dictionary = readDictionaryFile(await response.bytes());
@@ -52,4 +57,4 @@ function sameDictionary(a, b) {
   return JSON.stringify(a) === JSON.stringify(b);
 }
 
-export { readDictionaryFile, fetchDictionary, sameDictionary };
+export { readDictionaryFile, fetchDictionary, sameDictionary, dictionaryPath };

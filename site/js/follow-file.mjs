@@ -3,7 +3,8 @@
 // `fetchWithLimit` gives up a request that hangs on a dead connection. The display and the
 // console follow the table data file with these, and the console the journal's day files.
 
-// At most 20 redraws a second while saves pour in.
+// At most 20 redraws a second while saves pour in, where held requests follow a file. Told of
+// changes, a page asks at once: changes told while it reads are taken together by its next read.
 const MIN_FOLLOW_GAP_MS = 50;
 
 // A request the server holds is answered within 25 s; any other at once. One that takes far
@@ -85,12 +86,20 @@ function onSiteChange(listener) {
   return true;
 }
 
+// Whether a change told with `files` (null: any file may have changed) concerns what `wanted`
+// names: a file's path in the site, or a test of such a path. A page reads a file again only
+// for a change that concerns it.
+function changeConcerns(files, wanted) {
+  if (files === null) return true;
+  return files.some(typeof wanted === 'function' ? wanted : (file) => file === wanted);
+}
+
 // A `whenTold` for followFile of the site file `url` from the site's change events, or null
 // where there are none.
 function siteChangeWaiter(url) {
   let waiting = [];
   const told = onSiteChange((files) => {
-    if (files !== null && !files.includes(url)) return;
+    if (!changeConcerns(files, url)) return;
     const now = waiting;
     waiting = [];
     now.forEach((resolve) => resolve());
@@ -100,14 +109,15 @@ function siteChangeWaiter(url) {
 
 // Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
 function followSiteFile(url, onText, stopped = () => false) {
+  const whenTold = siteChangeWaiter(url);
   return followFile(url, onText, {
     fetchFile: fetchWithLimit,
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     now: () => performance.now(),
-    minGapMs: MIN_FOLLOW_GAP_MS,
-    whenTold: siteChangeWaiter(url),
+    minGapMs: whenTold ? 0 : MIN_FOLLOW_GAP_MS,
+    whenTold,
     stopped,
   });
 }
 
-export { followFile, followSiteFile, fetchWithLimit, onSiteChange };
+export { followFile, followSiteFile, fetchWithLimit, onSiteChange, changeConcerns };

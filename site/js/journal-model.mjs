@@ -243,11 +243,18 @@ function dayOfFile(path) {
   return /^journal\/(\d{4}-\d\d-\d\d)\.jsonl$/.exec(path)?.[1] ?? null;
 }
 
+// Whether a changed site path is the journal's: a day file, the journal folder (named when an
+// entry waits to be written) or the entries kept for the next start (`journal-pending.jsonl`),
+// so that the journal's health may have changed with it.
+function isJournalFile(path) {
+  return path === 'journal' || path.startsWith('journal/') || path === 'journal-pending.jsonl';
+}
+
 // The days from `from` to `to` (either order) among `days` ("YYYY-MM-DD"), oldest first.
 function daysBetween(days, from, to) {
   const [low, high] = from <= to ? [from, to] : [to, from];
   return days.filter((day) => day >= low && day <= high).sort();
 }
 
-export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile };
+export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile, isJournalFile };
 export { csvField, writingOrder };

@@ -6,9 +6,9 @@
 // lookup.
 import {
   journalLines, lineHashes, linkedLine, chainState, clockSetBack, removals, dayTotals, concernsNumber, toCsv,
-  exportEntries, daysBetween, dayOfFile,
+  exportEntries, daysBetween, dayOfFile, isJournalFile,
 } from './journal-model.mjs';
-import { followSiteFile, fetchWithLimit, onSiteChange } from './follow-file.mjs';
+import { followSiteFile, fetchWithLimit, onSiteChange, changeConcerns } from './follow-file.mjs';
 import { colourOf } from './wheel.mjs';
 import { parseWinningNumber } from './entry.mjs';
 import { $ } from './ui.mjs';
@@ -36,13 +36,14 @@ const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
 // Asks the host; answers the success reply, or null without a word (the view asks again later).
 const askHost = hostCaller(() => {});
 
-// A journal that cannot be written is shown until writing works again. Told of every change,
-// the view looks again then; while entries wait it looks every few seconds as well, since each
-// look has the host try them again. A day file the open view does not list yet (the first entry
-// after midnight, or after the clock was set back to a day without one) is offered as soon as it
-// is written.
+// A journal that cannot be written is shown until writing works again. Told of a change to the
+// journal, the view looks again then; while entries wait it looks every few seconds as well,
+// since each look has the host try them again. A day file the open view does not list yet (the
+// first entry after midnight, or after the clock was set back to a day without one) is offered
+// as soon as it is written.
 let healthTimer = null;
 const toldOfChanges = onSiteChange((files) => {
+  if (!changeConcerns(files, isJournalFile)) return;
   checkHealth();
   if ($('journal').hidden) return;
   const newDay = (file) => {

@@ -6,13 +6,19 @@ import { colourOf } from './wheel.mjs';
 import { LANGUAGES, levelTextKey, textOf } from './texts.mjs';
 import { computeStats, percent } from './stats.mjs';
 import { stateAfterRead, newestRoundKey } from './table-state.mjs';
-import { followSiteFile, onSiteChange } from './follow-file.mjs';
-import { fetchDictionary, sameDictionary } from './dictionary-file.mjs';
+import { followSiteFile, onSiteChange, changeConcerns } from './follow-file.mjs';
+import { fetchDictionary, sameDictionary, dictionaryPath } from './dictionary-file.mjs';
 import { fitLine, shrinkToFit } from './fit-text.mjs';
 import { $ } from './ui.mjs';
 
 const DICT_REFRESH_MS = 5000; // where no change is told: the dictionary changes rarely
 const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
+// A scrolling message keeps its speed (a pass takes a second for each 120 px of its text) and
+// moves in 30 steps a second, the frame rate of video, some 5 to 7 px a step. Each frame the
+// display draws is composited in software and copied into the window whole, so steps cost about
+// a third less than moving at every frame of the screen; fewer steps would show.
+const TICKER_PX_PER_SECOND = 120;
+const TICKER_STEPS_PER_SECOND = 30;
 
 let state = null; // last good table state
 let dict = {};
@@ -165,16 +171,23 @@ function drawMessage(pageDir) {
   ticker.dir = line.dir;
   if (fits) return;
   line.style.fontSize = '';
-  line.style.setProperty('--scroll-seconds', String(Math.max(10, Math.round(line.scrollWidth / 120))));
+  const seconds = Math.max(10, Math.round(line.scrollWidth / TICKER_PX_PER_SECOND));
+  line.style.setProperty('--scroll-seconds', String(seconds));
+  line.style.setProperty('--scroll-steps', String(seconds * TICKER_STEPS_PER_SECOND));
   line.classList.add('scrolling');
+}
+
+// The newest round's maximum token, or '' when there is none.
+function newestToken() {
+  const newest = state.history[0];
+  return newest && typeof newest === 'object' ? newest.token ?? '' : '';
 }
 
 // The texts kept to one line: the newest round's maximum token, the table name and the message.
 // The name takes the room the token leaves, so they are fitted together, token first.
 function drawLines() {
   const pageDir = document.documentElement.dir;
-  const newest = state.history[0];
-  const token = newest && typeof newest === 'object' ? newest.token ?? '' : '';
+  const token = newestToken();
   $('token-box').hidden = token === '';
   if (token !== '') fitLine($('token'), String(token), 'ltr');
   fitLine($('table-name'), state.userName, pageDir);
@@ -183,7 +196,9 @@ function drawLines() {
 
 function draw() {
   drawPart('texts', [state.language, dict], drawTexts);
-  drawPart('lines', [state.userName, state.history[0] ?? null, state.message, state.language, dict], drawLines);
+  // A round with the same token leaves the lines as they are: nothing is measured again, and a
+  // scrolling message goes on where it is.
+  drawPart('lines', [state.userName, newestToken(), state.message, state.language, dict], drawLines);
   drawPart('state', [state.level, state.history[0], dict], drawState);
   drawPart('strip', [state.history.slice(0, STRIP_SIZE), dict], drawStrip);
   drawPart('stats', [state.history, dict], drawStats);
@@ -234,6 +249,10 @@ function showTableFile(body) {
 const refreshDictInTurn = () => inTurn(async () => {
   if (state && (await refreshDict())) draw();
 });
-if (!onSiteChange(refreshDictInTurn)) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
+// Told of changes, the dictionary is read again only when its own file changed.
+const toldOfChanges = onSiteChange((files) => {
+  if (changeConcerns(files, dictionaryPath(dictLanguage))) refreshDictInTurn();
+});
+if (!toldOfChanges) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
 
 followSiteFile('velmoran.json', showTableFile);

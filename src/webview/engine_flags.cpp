@@ -6,17 +6,27 @@ namespace rr {
 
 namespace {
 
-constexpr const char* kProcessPerSite = "--process-per-site";
-
-}  // namespace
-
-std::string engine_flags_with_process_per_site(const std::string& flags) {
+bool has_switch(const std::string& flags, const std::string& name) {
     std::istringstream switches(flags);
     std::string word;
     while (switches >> word)
-        if (word == kProcessPerSite) return flags;
+        if (word == name) return true;
+    return false;
+}
+
+void add_switch(std::string& flags, const std::string& name) {
+    if (has_switch(flags, name)) return;
     const bool ends_in_blank = flags.empty() || flags.back() == ' ' || flags.back() == '\t';
-    return flags + (ends_in_blank ? "" : " ") + kProcessPerSite;
+    flags += (ends_in_blank ? "" : " ") + name;
+}
+
+}  // namespace
+
+std::string engine_flags(const std::string& flags, bool sandbox_off) {
+    std::string all = flags;
+    add_switch(all, "--process-per-site");
+    if (sandbox_off || has_switch(flags, "--no-sandbox")) add_switch(all, "--no-zygote");
+    return all;
 }
 
 }  // namespace rr

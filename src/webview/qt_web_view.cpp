@@ -159,7 +159,9 @@ struct QtWebView::Impl {
     }
 
     // The event is made in the page's own world, where its listeners can read the detail; no
-    // files is sent as null.
+    // files is sent as null. The pages share one renderer, which reads and draws for one page
+    // after another: pages without a host object (the display the players watch) are told first,
+    // so that theirs are the first reads and draws of a change.
     void tell_pages_of_site_change(const std::vector<std::string>& files) {
         QJsonArray names;
         for (const std::string& file : files) names.append(QString::fromStdString(file));
@@ -170,8 +172,13 @@ struct QtWebView::Impl {
             QStringLiteral("window.dispatchEvent(new CustomEvent('%1', {detail: %2}));")
                 .arg(QLatin1String(kSiteChangeEvent), detail);
         MutexLock lock(mutex);
-        for (const auto& [id, view] : windows) {
-            view->page()->runJavaScript(script, QWebEngineScript::MainWorld);
+        for (const bool has_host : {false, true}) {
+            for (const auto& [id, view] : windows) {
+                QWebEnginePage* page = view->page();
+                if ((page->webChannel() != nullptr) == has_host) {
+                    page->runJavaScript(script, QWebEngineScript::MainWorld);
+                }
+            }
         }
     }
 
@@ -262,9 +269,13 @@ QtWebView::QtWebView(SiteOrigin site) : impl_(std::make_unique<Impl>()) {
     // Nothing is logged unless a developer asks for it: QT_LOGGING_RULES and QT_LOGGING_CONF
     // override these rules for the categories they name.
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    // Qt runs the engine without its sandbox when this variable is set (as the tests do as root);
+    // "0" is taken as not set, so that a zygote is never left out while a sandbox may be on.
+    const QString no_sandbox = qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            QByteArray::fromStdString(engine_flags_with_process_per_site(
-                qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").toStdString())));
+            QByteArray::fromStdString(
+                engine_flags(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(),
+                             !no_sandbox.isEmpty() && no_sandbox != QStringLiteral("0"))));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     keep_border_in_full_screen();

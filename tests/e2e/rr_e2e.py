@@ -88,6 +88,13 @@ class Page:
         self.url = target["url"]
         self._socket = websocket.create_connection(target["webSocketDebuggerUrl"], timeout=TIMEOUT)
         self._ids = itertools.count(1)
+        self._kept_methods = set()
+        self.events = []  # the events of the methods named to ``keep_events``, in order
+
+    def keep_events(self, *methods):
+        """Keeps the DevTools events of ``methods`` in ``events`` from now on. They are read
+        while the page answers a call: any call after an event has it in ``events``."""
+        self._kept_methods.update(methods)
 
     def close(self):
         self._socket.close()
@@ -97,6 +104,8 @@ class Page:
         self._socket.send(json.dumps({"id": message_id, "method": method, "params": params}))
         while True:
             reply = json.loads(self._socket.recv())
+            if reply.get("method") in self._kept_methods:
+                self.events.append(reply)
             if reply.get("id") == message_id:
                 if "error" in reply:
                     raise EvaluationError(f"{method}: {reply['error']}")

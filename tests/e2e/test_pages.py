@@ -116,6 +116,8 @@ class Rounds(PagesCase):
         self.record(0)
         wait_for(lambda: strip_numbers(self.display) == ["0", "17"], what="the second round")
         self.assertEqual(self.table_file()["Data"][0]["token"], "50,000")
+        # The display is told of a change before the console.
+        wait_for(lambda: history_numbers(self.console) == ["0", "17"], what="the console history")
         self.assertIn("green", self.console.evaluate(
             "document.querySelector('#history-list .num').className"))
 

@@ -1,6 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { followFile } from '../../site/js/follow-file.mjs';
+import { followFile, changeConcerns } from '../../site/js/follow-file.mjs';
+import { dictionaryPath } from '../../site/js/dictionary-file.mjs';
+import { isJournalFile } from '../../site/js/journal-model.mjs';
 
 // A page server that answers from a script (each answer `after` milliseconds of a fake clock),
 // then holds the last question forever.
@@ -173,4 +175,30 @@ test('told of changes, a file is read plainly and again only after each change, 
   tell();
   await following;
   assert.equal(events.filter((event) => event.startsWith('ask')).length, 4);
+});
+
+// What each page reads again for a change told with the files listed: the display its table file
+// and its dictionary (Persian here), the console the journal's health.
+test('a told change is read again only by the pages whose files it names', () => {
+  const wants = {
+    table: 'velmoran.json',
+    persian: dictionaryPath('persian'),
+    health: isJournalFile,
+  };
+  const cases = [
+    [['velmoran.json'], ['table']],
+    [['journal/2026-12-17.jsonl'], ['health']],
+    [['velmoran.json', 'journal/2026-12-17.jsonl'], ['table', 'health']],
+    [['journal'], ['health']], // an entry waits to be written
+    [['journal-pending.jsonl'], ['health']],
+    [['languages/persian.json'], ['persian']],
+    [['languages/arabic.json'], []],
+    [['journal-notes.txt', 'journalx/a.jsonl', 'languages/persian.json.tmp'], []],
+    [[], []],
+    [null, ['table', 'persian', 'health']], // any file may have changed
+  ];
+  for (const [files, expected] of cases) {
+    const read = Object.keys(wants).filter((name) => changeConcerns(files, wants[name]));
+    assert.deepEqual(read, expected, JSON.stringify(files));
+  }
 });
