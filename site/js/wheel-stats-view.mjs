@@ -1,8 +1,8 @@
 // The console's wheel statistics, opened from the journal view: over a range of the journal's
 // rounds (every day of it), the counts as a heat map on the wheel in its order and on the table
 // layout, the verdict in plain words, the sectors and streaks beside a fair wheel's, the days
-// whose journal could not be read, the counts as CSV and the section as a PDF to print. `user.mjs` starts it with the
-// console's text lookup and redraws it after a change of language.
+// whose journal could not be read, the counts as CSV and the section as a PDF to print.
+// `user.mjs` starts it with the console's text lookup and redraws it after a change of language.
 import { RANGES, roundEntries, journalRounds, numbersInRange, countsCsv } from './wheel-stats-data.mjs';
 import { wheelStatistics, SECTORS, UNUSUAL_P, MIN_ROUNDS_FOR_NUMBERS } from './wheel-stats.mjs';
 import { WHEEL_ORDER, colourOf } from './wheel.mjs';
