@@ -18,7 +18,7 @@ namespace {
 // A CSV file the page made itself: the page may save its exports, the download is a blob of the
 // page's own origin, and its name is a plain file name ending in ".csv".
 bool is_own_csv_export(const QWebEngineDownloadRequest& download, const OriginBoundPage* page) {
-    if (!page || !page->saves_csv()) return false;
+    if (!page || !page->saves_files()) return false;
     const QUrl url = download.url();
     if (url.scheme() != QStringLiteral("blob")) return false;
     if (!same_origin(QUrl(url.path()), page->home())) return false;

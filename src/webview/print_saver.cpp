@@ -40,7 +40,7 @@ void print_to_documents(OriginBoundPage& page) {
 }  // namespace
 
 void save_printouts_to_documents(OriginBoundPage& page) {
-    if (!page.saves_csv()) return;
+    if (!page.saves_files()) return;
     QObject::connect(&page, &QWebEnginePage::printRequested, &page,
                      [&page] { print_to_documents(page); });
     QObject::connect(&page, &QWebEnginePage::pdfPrintingFinished, &page,

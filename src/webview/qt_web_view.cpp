@@ -210,7 +210,7 @@ struct QtWebView::Impl {
     // renderer does not always get its scripts back, and without them it has no host.
     void give_page(PageWindow& view, const QUrl& url, const WindowOptions& options,
                    const std::shared_ptr<RetryPause>& pause) {
-        auto* page = new OriginBoundPage(url, options.saves_csv, &view);
+        auto* page = new OriginBoundPage(url, options.saves_files, &view);
         QObject::connect(page, &QWebEnginePage::windowCloseRequested, &view, &QWidget::close);
         flag_site_change_events(*page);
         save_printouts_to_documents(*page);
