@@ -239,6 +239,9 @@ async function exportEntries(days, readDay) {
 }
 
 // The day of a site path that names a journal day file ("journal/YYYY-MM-DD.jsonl"), or null.
+// The day file of `day`, as the page server serves it.
+const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
+
 function dayOfFile(path) {
   return /^journal\/(\d{4}-\d\d-\d\d)\.jsonl$/.exec(path)?.[1] ?? null;
 }
@@ -256,5 +259,5 @@ function daysBetween(days, from, to) {
   return days.filter((day) => day >= low && day <= high).sort();
 }
 
-export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayOfFile, isJournalFile };
+export { CSV_COLUMNS, parseJournal, removals, dayTotals, concernsNumber, toCsv, exportEntries, daysBetween, dayFile, dayOfFile, isJournalFile };
 export { csvField, writingOrder };

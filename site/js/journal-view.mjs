@@ -6,13 +6,14 @@
 // lookup.
 import {
   journalLines, lineHashes, linkedLine, chainState, clockSetBack, removals, dayTotals, concernsNumber, toCsv,
-  exportEntries, daysBetween, dayOfFile, isJournalFile,
+  exportEntries, daysBetween, dayFile, dayOfFile, isJournalFile,
 } from './journal-model.mjs';
 import { followSiteFile, fetchWithLimit, onSiteChange, changeConcerns } from './follow-file.mjs';
 import { colourOf } from './wheel.mjs';
 import { parseWinningNumber } from './entry.mjs';
 import { $ } from './ui.mjs';
 import { hostCaller } from './host.mjs';
+import { awaitDownload, onHostDownload, drawSaved } from './host-download.mjs';
 
 // How often the console asks whether the journal is being written.
 const HEALTH_CHECK_MS = 3000;
@@ -30,8 +31,6 @@ const view = {
   hashes: new Map(), // line -> hash, for the day shown
   link: null, // { first, line }: the line the day's first entry follows, once read
 };
-
-const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
 
 // Asks the host; answers the success reply, or null without a word (the view asks again later).
 const askHost = hostCaller(() => {});
@@ -280,18 +279,8 @@ function draw() {
   $('journal-empty').hidden = shown.length > 0;
 }
 
-// A path reads left to right in every display language.
 function drawExportResult() {
-  const exported = view.exported;
-  const result = $('export-result');
-  if (!exported?.saved) {
-    result.textContent = exported ? text('journal_export_failed') : '';
-    return;
-  }
-  const path = document.createElement('bdi');
-  path.dir = 'ltr';
-  path.textContent = exported.path;
-  result.replaceChildren(text('journal_exported'), path);
+  drawSaved($('export-result'), view.exported, text);
 }
 
 // The page hands the file to the web-view layer as a download; the host saves it and answers
@@ -314,6 +303,7 @@ async function exportCsv() {
   link.download = name;
   view.exported = null;
   drawExportResult();
+  awaitDownload('journal');
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
@@ -335,9 +325,8 @@ function start(consoleTexts) {
   $('journal-day').addEventListener('change', (event) => showDay(event.target.value));
   $('journal-filter').addEventListener('input', draw);
   $('export-csv').addEventListener('click', exportCsv);
-  window.addEventListener('hostdownload', (event) => {
-    const { saved, path } = event.detail ?? {};
-    view.exported = { saved: saved === true, path: String(path ?? '') };
+  onHostDownload('journal', (answer) => {
+    view.exported = answer;
     drawExportResult();
   });
   checkHealth();

@@ -139,6 +139,7 @@ const PAGE_TEXTS = Object.freeze({
   wheel_stats_streak_parity: 'Odd or even',
   wheel_stats_streak_dozen: 'One dozen',
   wheel_stats_streak_repeat: 'One number',
+  wheel_stats_print_button: 'Print (PDF)',
 });
 
 // The state text key of each wheel level; anything else reads as waiting.

@@ -1,14 +1,15 @@
 // The console's wheel statistics, opened from the journal view: over a range of the journal's
 // rounds (every day of it), the counts as a heat map on the wheel in its order and on the table
 // layout, the verdict in plain words, the sectors and streaks beside a fair wheel's, the days
-// whose journal could not be read, and the counts as CSV. `user.mjs` starts it with the
-// console's text lookup and redraws it after a change of language.
+// whose journal could not be read, the counts as CSV and the section as a PDF to print.
+// `user.mjs` starts it with the console's text lookup and redraws it after a change of language.
 import { RANGES, roundEntries, journalRounds, numbersInRange, countsCsv } from './wheel-stats-data.mjs';
 import { wheelStatistics, SECTORS, UNUSUAL_P, MIN_ROUNDS_FOR_NUMBERS } from './wheel-stats.mjs';
 import { WHEEL_ORDER, colourOf } from './wheel.mjs';
 import { fetchWithLimit, onSiteChange } from './follow-file.mjs';
-import { dayOfFile } from './journal-model.mjs';
+import { dayFile, dayOfFile } from './journal-model.mjs';
 import { hostCaller } from './host.mjs';
+import { awaitDownload, onHostDownload, drawSaved } from './host-download.mjs';
 import { $ } from './ui.mjs';
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -21,8 +22,8 @@ const view = {
   journal: null, // { rounds, unreadableDays } of every day, as last read
   statistics: null,
   reading: 0, // the number of the read in force; an older one's result is dropped
-  exported: null, // the host's word on the last export: { saved, path }
-  awaitingDownload: false, // the next hostdownload answers this section's export
+  exported: null, // the host's word on the last export or printout: { saved, path }
+  pageTitle: null, // the page's own title while a printout, named after the title, is awaited
   toldOfChanges: false, // the page is told of changed files: kept days are read again only then
 };
 
@@ -30,7 +31,6 @@ const text = (key) => console_.text(key);
 // A sector's name: its dictionary key is written in the dictionaries' snake case.
 const sectorText = (name) => text(`wheel_stats_sector_${name.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)}`);
 const askHost = hostCaller(() => {});
-const dayFile = (day) => `journal/${encodeURIComponent(day)}.jsonl`;
 
 // Reads a day file into view.dayEntries unless it is there; a day that cannot be read stays out
 // and is tried again at the next reading.
@@ -85,7 +85,8 @@ function build(section) {
     return node;
   };
   head.append(title, labelled('wheel_stats_range_label', range), labelled('journal_day_label', day, 'wheel-stats-day-field'),
-    button('wheel-stats-export', 'wheel_stats_export_button'), button('close-wheel-stats', 'wheel_stats_back_button'));
+    button('wheel-stats-export', 'wheel_stats_export_button'), button('wheel-stats-print', 'wheel_stats_print_button'),
+    button('close-wheel-stats', 'wheel_stats_back_button'));
   const unreadable = element('p', 'wheel-stats-unreadable');
   unreadable.id = 'wheel-stats-unreadable';
   unreadable.setAttribute('role', 'alert');
@@ -275,15 +276,7 @@ function drawUnreadable() {
 }
 
 function drawExportResult() {
-  const exported = view.exported;
-  const result = $('wheel-stats-export-result');
-  if (!exported?.saved) {
-    result.textContent = exported ? text('journal_export_failed') : '';
-    return;
-  }
-  const path = element('bdi', '', exported.path);
-  path.dir = 'ltr';
-  result.replaceChildren(text('journal_exported'), path);
+  drawSaved($('wheel-stats-export-result'), view.exported, text);
 }
 
 function drawDays() {
@@ -325,21 +318,38 @@ async function load() {
   draw();
 }
 
+// The range as the exported files name it: the day, or the range's own name.
+function rangeName() {
+  const range = $('wheel-stats-range').value;
+  return range === 'day' ? $('wheel-stats-day').value : range;
+}
+
 async function exportCsv() {
   if (!view.statistics) return;
   const headers = ['console_history_number', 'wheel_stats_count', 'wheel_stats_fair'].map(text);
   const csv = countsCsv(view.statistics, headers);
-  const range = $('wheel-stats-range').value;
-  const name = range === 'day' ? `wheel-counts-${$('wheel-stats-day').value}.csv` : `wheel-counts-${range}.csv`;
+  const name = `wheel-counts-${rangeName()}.csv`;
   const url = URL.createObjectURL(new Blob([csv], { type: 'text/csv;charset=utf-8' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
   view.exported = null;
   drawExportResult();
-  view.awaitingDownload = true;
+  awaitDownload('wheel-stats');
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// The host saves what the page prints as a PDF named after the page's title, which is the
+// printout's name until the host answers.
+function print() {
+  if (!view.statistics) return;
+  view.pageTitle ??= document.title;
+  document.title = `wheel-stats-${rangeName()}`;
+  view.exported = null;
+  drawExportResult();
+  awaitDownload('wheel-stats');
+  window.print();
 }
 
 function open() {
@@ -363,11 +373,11 @@ function start(consoleTexts) {
   $('wheel-stats-range').addEventListener('change', draw);
   $('wheel-stats-day').addEventListener('change', draw);
   $('wheel-stats-export').addEventListener('click', exportCsv);
-  window.addEventListener('hostdownload', (event) => {
-    if (!view.awaitingDownload) return; // the journal's own export
-    view.awaitingDownload = false;
-    const { saved, path } = event.detail ?? {};
-    view.exported = { saved: saved === true, path: String(path ?? '') };
+  $('wheel-stats-print').addEventListener('click', print);
+  onHostDownload('wheel-stats', (answer) => {
+    if (view.pageTitle !== null) document.title = view.pageTitle;
+    view.pageTitle = null;
+    view.exported = answer;
     drawExportResult();
   });
   // A day file that changed is read again; while the section is open, at once.

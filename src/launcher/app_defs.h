@@ -20,7 +20,8 @@ struct AppDef {
     // Makes a fresh host object for a new window on the screen with the given index; none for a
     // page that is given no API.
     std::function<std::optional<HostObject>(Site& site, int screen_index)> make_host;
-    bool saves_csv = false;  // the page exports CSV files into Documents (the console's journal)
+    // The page saves its CSV exports and printouts into Documents (the console).
+    bool saves_files = false;
 };
 
 // The page kinds the launcher can open.

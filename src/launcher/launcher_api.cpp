@@ -132,7 +132,7 @@ std::string LauncherApi::open_window(const std::string& file, long long screen_i
         options.resizable = false;
         options.screen = static_cast<int>(screen_index);
         options.host = def->make_host(site_, static_cast<int>(screen_index));
-        options.saves_csv = def->saves_csv;
+        options.saves_files = def->saves_files;
         window = web_view_.create_window(options);
     } catch (...) {
         return "unavailable";

@@ -42,8 +42,8 @@ bool stays_on_page(const QUrl& url, const QUrl& home) {
     return url.scheme() == QStringLiteral("http") && same_origin(url, home);
 }
 
-OriginBoundPage::OriginBoundPage(const QUrl& home, bool saves_csv, QObject* parent)
-    : QWebEnginePage(parent), home_(home), saves_csv_(saves_csv) {
+OriginBoundPage::OriginBoundPage(const QUrl& home, bool saves_files, QObject* parent)
+    : QWebEnginePage(parent), home_(home), saves_files_(saves_files) {
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty() && !stays_on_page(url, home_)) setUrl(home_);
     });

@@ -20,18 +20,19 @@ bool stays_on_page(const QUrl& url, const QUrl& home);
 // loads its home page again.
 class OriginBoundPage : public QWebEnginePage {
   public:
-    // `saves_csv`: the page's own CSV exports may be saved (download_saver.h).
-    OriginBoundPage(const QUrl& home, bool saves_csv, QObject* parent);
+    // `saves_files`: the page's own CSV exports and printouts may be saved (download_saver.h,
+    // print_saver.h).
+    OriginBoundPage(const QUrl& home, bool saves_files, QObject* parent);
 
     const QUrl& home() const { return home_; }
-    bool saves_csv() const { return saves_csv_; }
+    bool saves_files() const { return saves_files_; }
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
 
   private:
     QUrl home_;
-    bool saves_csv_;
+    bool saves_files_;
 };
 
 // Gives every window of the application Qt's border in full screen on Windows (see

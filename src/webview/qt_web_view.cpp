@@ -27,6 +27,7 @@
 #include "webview/host_bridge.h"
 #include "webview/page_recovery.h"
 #include "webview/page_window.h"
+#include "webview/print_saver.h"
 #include "webview/request_key_interceptor.h"
 #include "webview/site_changes.h"
 
@@ -216,9 +217,10 @@ struct QtWebView::Impl {
     // renderer does not always get its scripts back, and without them it has no host.
     void give_page(PageWindow& view, const QUrl& url, const WindowOptions& options,
                    const std::shared_ptr<RetryPause>& pause) {
-        auto* page = new OriginBoundPage(url, options.saves_csv, &view);
+        auto* page = new OriginBoundPage(url, options.saves_files, &view);
         QObject::connect(page, &QWebEnginePage::windowCloseRequested, &view, &QWidget::close);
         flag_site_change_events(*page);
+        save_printouts_to_documents(*page);
         if (options.host) attach_host(*page, *options.host);
         QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &view, [=, this, &view] {
             QTimer::singleShot(pause->next(), page, [=, this, &view] {

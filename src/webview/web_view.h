@@ -53,10 +53,10 @@ struct WindowOptions {
     bool on_top = false;
     std::optional<int> screen;  // index into screens(); none: the toolkit's default screen
     std::optional<HostObject> host;
-    // The page may save a CSV file it made itself (a blob of its own origin) into the user's
-    // Documents folder, and is then told where it went (the event `hostdownload`); no other
-    // download of any page is saved.
-    bool saves_csv = false;
+    // The page may save a CSV file it made itself (a blob of its own origin) and what it prints
+    // (window.print(), as a PDF) into the user's Documents folder, and is then told where it went
+    // (the event `hostdownload`); no other download of any page is saved, nothing else printed.
+    bool saves_files = false;
 };
 
 // The web-view toolkit as the launcher and the shell use it; every service the program takes from
@@ -64,7 +64,7 @@ struct WindowOptions {
 // page, loading a page again, closed notifications, word of screens added and removed, full
 // screen, bringing a window to the front (the remote, when the program is started again), the
 // site-change event to every page (main wires the site's saves to it), saving a page's CSV
-// export (WindowOptions::saves_csv), and the event loop. Every
+// exports and printouts (WindowOptions::saves_files), and the event loop. Every
 // operation may be called from any thread. Operations on a window that no longer exists throw.
 class WebView {
   public:

@@ -1,10 +1,12 @@
 """The wheel statistics in the installed program: a journal of known rounds, written before the
 start, gives the known verdict in the console, in English and in Persian; a deleted round is left
-out, and a day whose journal cannot be read is named."""
+out, and a day whose journal cannot be read is named. The section's counts are exported as CSV
+and the section printed to a PDF in Documents."""
 
 import csv
 import json
 import os
+import re
 import shutil
 import tempfile
 import unittest
@@ -39,6 +41,24 @@ def rounds_of(counts):
                 numbers.append(number)
                 left[number] -= 1
     return numbers
+
+
+def pdf_pages(path):
+    """The MediaBox of each page of the PDF at `path`, in points, its own or its page tree's;
+    the engine's PDFs keep these objects uncompressed."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if not data.startswith(b"%PDF-"):
+        raise AssertionError(f"{path} is no PDF: {data[:16]!r}")
+    objects = data.split(b"endobj")
+
+    def media_box(kind):
+        return [re.search(rb"/MediaBox\s*\[([^\]]*)\]", o) for o in objects
+                if re.search(rb"/Type\s*/" + kind + rb"(?![a-zA-Z])", o)]
+
+    tree = [box for box in media_box(b"Pages") if box]
+    boxes = [box or (tree[0] if tree else None) for box in media_box(b"Page")]
+    return [[round(float(v)) for v in box.group(1).split()] if box else None for box in boxes]
 
 
 class Journal:
@@ -208,11 +228,41 @@ class WheelStats(unittest.TestCase):
         self.assertIn(documents, shown)
         path = shown[shown.index(documents):]
         self.assertTrue(path.endswith("wheel-counts-2026-12-15.csv"), path)
+        # The journal view's own line answers only its own exports.
+        self.assertEqual(text_of(self.console, "#export-result"), "")
         with open(path, encoding="utf-8-sig", newline="") as file:
             rows = list(csv.reader(file))
         self.assertEqual(rows[0], ["Number", "Count", "Fair wheel"])
         self.assertEqual([int(row[1]) for row in rows[1:]], alternating_counts(24))
         self.assertEqual({float(row[2]) for row in rows[1:]}, {745 / 37})
+
+    def test_the_print_key_saves_the_section_as_one_a4_page_pdf_only_from_the_console(self):
+        scene = self.open_scene(unreadable_day=False)
+        scene.show_day("2026-12-15", 745)
+        launcher = scene.program.page("/launcher.html")
+        launcher.click('#channel-0 .app-btn[data-file="monitor"]')
+        display = scene.program.page("/monitor.html")
+        wait_for(lambda: display.evaluate("document.readyState") == "complete", what="the display")
+        display.evaluate("window.print()")
+
+        self.assertEqual(text_of(self.console, "#wheel-stats-print"), "Print (PDF)")
+        self.console.click("#wheel-stats-print")
+        wait_for(lambda: text_of(self.console, "#wheel-stats-export-result"), what="the printout")
+        shown = text_of(self.console, "#wheel-stats-export-result")
+        documents = os.path.join(scene.home, "Documents")
+        self.assertTrue(shown.startswith("Saved to: "), shown)
+        path = shown[len("Saved to: "):]
+        self.assertEqual(path, os.path.join(documents, "wheel-stats-2026-12-15.pdf"))
+        self.assertEqual(pdf_pages(path), [[0, 0, 595, 842]])  # one A4 page, portrait
+        self.assertEqual(self.console.evaluate("document.title"), "admin")
+        self.assertEqual(text_of(self.console, "#export-result"), "")
+
+        # A second printout goes beside the first; the display's request wrote nothing.
+        self.console.click("#wheel-stats-print")
+        wait_for(lambda: text_of(self.console, "#wheel-stats-export-result").endswith("(2).pdf"),
+                 what="the second printout")
+        self.assertEqual(sorted(os.listdir(documents)),
+                         ["wheel-stats-2026-12-15 (2).pdf", "wheel-stats-2026-12-15.pdf"])
 
 
 if __name__ == "__main__":
