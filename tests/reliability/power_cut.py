@@ -238,11 +238,19 @@ def record(strace, driver_args, start_folder, site, mark_file, log):
     subprocess.run([strace, "-f", "-y", "-qq", "-xx", "-s", "16777216", "-o", log,
                     "-e", "trace=" + TRACED] + driver_args, check=True)
     recording = Recording(start_folder, site, mark_file)
+    unfinished = {}  # thread -> the start of a call another thread's calls interrupted
     with open(log, encoding="ascii") as lines:
         for line in lines:
-            if "<unfinished ...>" in line or "resumed>" in line:
-                raise TraceError("calls of two threads interleaved: " + line[:80])
-            match = CALL.match(line.rstrip("\n"))
+            line = line.rstrip("\n")
+            thread = line.split(None, 1)[0]
+            # A call of one thread cut by another's: it is taken where it ended.
+            if line.endswith(" <unfinished ...>"):
+                unfinished[thread] = line[:-len(" <unfinished ...>")]
+                continue
+            resumed = re.match(r"^\d+\s+<\.\.\. \w+ resumed>(.*)$", line)
+            if resumed:
+                line = unfinished.pop(thread) + resumed.group(1)
+            match = CALL.match(line)
             if not match:
                 if line.split()[1:2] and line.split()[1].startswith("+++"):
                     continue
