@@ -19,7 +19,6 @@ The persistence model (docs/reliability.md says why):
 import hashlib
 import itertools
 import os
-import random
 import re
 import stat
 import subprocess
@@ -27,7 +26,9 @@ import subprocess
 PAGE = 4096
 NAME_OPS = ("create", "mkdir", "unlink", "rename")
 
-CALL = re.compile(r"^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+|0x[0-9a-f]+|\?)(?:<(.*?)>)?(?:\s.*)?$")
+# thread, call, arguments, result (a path after it with -y, an explanation after a failure)
+CALL = re.compile(r"^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+|0x[0-9a-f]+|\?)(?:<.*?>)?(?:\s.*)?$")
+IOV_BASE = re.compile(r'iov_base=("(?:[^"\\]|\\.)*")')
 TRACED = ("openat,open,creat,write,pwrite64,writev,pwritev,pwritev2,fsync,fdatasync,rename,"
           "renameat,renameat2,unlink,unlinkat,rmdir,mkdir,mkdirat,close,ftruncate,truncate,"
           "link,linkat,symlink,symlinkat,dup,dup2,dup3,fcntl,sync,syncfs,sync_file_range,fallocate,"
@@ -127,7 +128,14 @@ class Recording:
             raise TraceError(f"a relative path without its folder: {path}")
         return os.path.join(hex_text('"' + base + '"').decode("utf-8", "surrogateescape"), path)
 
-    def add(self, name, args, result, shown):
+    def with_ops(self, ops):
+        """The same recording with other operations: a test's fault put into the run."""
+        other = Recording.__new__(Recording)
+        other.__dict__.update(self.__dict__)
+        other.ops = ops
+        return other
+
+    def add(self, name, args, result):
         a = split_args(args)
         if name in ("open", "creat", "openat"):
             if result < 0:
@@ -164,7 +172,7 @@ class Recording:
             if name in ("write", "pwrite64"):
                 data = hex_text(a[1])
             else:
-                data = b"".join(hex_text(m) for m in re.findall(r'iov_base=("(?:[^"\\]|\\.)*")', a[1]))
+                data = b"".join(hex_text(m) for m in IOV_BASE.findall(a[1]))
             data = data[:result]
             if fd[0] == "mark":
                 self.ops.append(("mark", data.decode()))
@@ -197,7 +205,8 @@ class Recording:
         elif name in ("unlink", "unlinkat", "rmdir"):
             if result < 0:
                 return
-            where = self.lookup(self._path(a[0], a[1]) if name == "unlinkat" else self._path("", a[0]))
+            where = self.lookup(self._path(a[0], a[1]) if name == "unlinkat"
+                                else self._path("", a[0]))
             if where is None:
                 return
             if where[1] is None or where[2] is None:
@@ -207,7 +216,8 @@ class Recording:
         elif name in ("mkdir", "mkdirat"):
             if result < 0:
                 return
-            where = self.lookup(self._path(a[0], a[1]) if name == "mkdirat" else self._path("", a[0]))
+            where = self.lookup(self._path(a[0], a[1]) if name == "mkdirat"
+                                else self._path("", a[0]))
             if where is None:
                 return
             ino = self._new_ino()
@@ -227,14 +237,15 @@ class Recording:
         elif result >= 0:
             # dup, links, sync, ranged copies: none is used by the file code on the site folder.
             for arg in a:
-                if fd_number(arg) is not None and self.fds.get(fd_number(arg), [None])[0] is not None:
+                fd = fd_number(arg)
+                if fd is not None and self.fds.get(fd, [None])[0] is not None:
                     raise TraceError(f"{name} on a file the replay follows: {args}")
             if name in ("sync", "syncfs", "link", "linkat", "symlink", "symlinkat"):
                 raise TraceError(f"{name} is not modelled: {args}")
 
 
 def record(strace, driver_args, start_folder, site, mark_file, log):
-    """Runs the driver under strace on `site` (a copy of `start_folder`) and answers its Recording."""
+    """Runs the driver under strace on `site`, a copy of `start_folder`; answers its Recording."""
     subprocess.run([strace, "-f", "-y", "-qq", "-xx", "-s", "16777216", "-o", log,
                     "-e", "trace=" + TRACED] + driver_args, check=True)
     recording = Recording(start_folder, site, mark_file)
@@ -255,8 +266,8 @@ def record(strace, driver_args, start_folder, site, mark_file, log):
                 if line.split()[1:2] and line.split()[1].startswith("+++"):
                     continue
                 raise TraceError("a line the replay cannot read: " + line[:120])
-            name, args, result, shown = match.groups()
-            recording.add(name, args, int(result, 0) if result != "?" else -1, shown)
+            name, args, result = match.groups()
+            recording.add(name, args, int(result, 0) if result != "?" else -1)
     return recording
 
 
@@ -417,6 +428,3 @@ def copy_folder(source, target):
             with open(path, "rb") as f, open(os.path.join(target, name), "wb") as g:
                 g.write(f.read())
 
-
-def sample_rng(seed):
-    return random.Random(seed)

@@ -4,12 +4,13 @@ states are made). Each state a cut can leave is loaded by the program's own load
 before or after the change in flight, hold every acknowledged round in the journal, and, since a
 round in the table file is one the players saw, have every round of the table file in the journal.
 
-Short form: a few rounds, up to RR_POWER_CUT_STATES (12) states per prefix drawn at random.
-Long form (docs/reliability.md): RR_POWER_CUT_ROUNDS=110 RR_POWER_CUT_STATES=all; the model
-with RR_POWER_CUT_MODEL=ordered instead of posix."""
+Short form: 6 rounds, every state of each prefix, or RR_POWER_CUT_STATES (4096) drawn at
+random where a prefix has more. Long form (docs/reliability.md): RR_POWER_CUT_ROUNDS=110
+RR_POWER_CUT_STATES=all; the model with RR_POWER_CUT_MODEL=ordered instead of posix."""
 
 import json
 import os
+import random
 import subprocess
 import tempfile
 import unittest
@@ -20,7 +21,7 @@ STRACE = os.environ.get("RR_STRACE", "strace")
 DRIVER = os.environ.get("RR_POWER_CUT_DRIVER", "")
 CHECKER = os.environ.get("RR_POWER_CUT_CHECKER", "")
 ROUNDS = int(os.environ.get("RR_POWER_CUT_ROUNDS", "6"))
-STATES = os.environ.get("RR_POWER_CUT_STATES", "12")
+STATES = os.environ.get("RR_POWER_CUT_STATES", "4096")
 BOUND = None if STATES == "all" else int(STATES)
 MODEL = os.environ.get("RR_POWER_CUT_MODEL", "posix")
 SEED = int(os.environ.get("RR_POWER_CUT_SEED", "29"))
@@ -152,17 +153,17 @@ class PowerCut(unittest.TestCase):
         return self.loaded[key]
 
     def cut_everywhere(self, recording, bound):
-        """Replays every prefix of `recording`; answers the number of states checked and the first
-        failure of each kind, with its prefix, the files that differ from the run's and the last
-        operations."""
+        """Replays every prefix of `recording`; answers the number of states checked, the most a
+        prefix had, and the first failure of each kind (by kind), with its prefix, the files that
+        differ from the run's and the last operations."""
         ops = recording.ops
         marks = [i for i, op in enumerate(ops) if op[0] == "mark"]
         whole = [power_cut.build_state(recording, p, set(range(p)), {}, set())
                  for p in [0] + [m + 1 for m in marks] + [len(ops)]]
         canon = [self.load(tree) for tree in whole]
         acknowledged = []
-        rng = power_cut.sample_rng(SEED)
-        checked, failures, kinds = 0, [], set()
+        rng = random.Random(SEED)
+        checked, most, failures = 0, 0, {}
         for prefix in range(len(ops) + 1):
             if prefix and ops[prefix - 1][0] == "mark":
                 parts = ops[prefix - 1][1].split()
@@ -170,15 +171,15 @@ class PowerCut(unittest.TestCase):
                     acknowledged.append(int(parts[3]))
             k = sum(1 for m in marks if m < prefix)
             allowed = [canon[k], canon[k + 1]]
-            for tree, _ in power_cut.crash_states(recording, prefix, MODEL, bound, rng):
+            for tree, total in power_cut.crash_states(recording, prefix, MODEL, bound, rng):
+                most = max(most, total)
                 checked += 1
                 problems = problems_of(self.load(tree), allowed, acknowledged)
                 # The first state of each kind of failure.
                 kind = tuple(p.split(":")[0] for p in problems)
-                if problems and kind not in kinds:
-                    kinds.add(kind)
-                    failures.append(self.explain(recording, prefix, tree, problems))
-        return checked, failures
+                if problems and kind not in failures:
+                    failures[kind] = self.explain(recording, prefix, tree, problems)
+        return checked, most, failures
 
     def explain(self, recording, prefix, tree, problems):
         whole = power_cut.build_state(recording, prefix, set(range(prefix)), {}, set())
@@ -191,15 +192,16 @@ class PowerCut(unittest.TestCase):
     def test_every_state_a_cut_leaves_loads_as_before_or_after_each_change(self):
         for name, recording in self.recordings.items():
             with self.subTest(name):
-                checked, failures = self.cut_everywhere(recording, BOUND)
-                print(f"\n{name}: {len(recording.ops)} operations, {checked} crash states checked "
-                      f"({MODEL} model)")
-                self.assertEqual(failures, [], "\n".join(failures))
+                checked, most, failures = self.cut_everywhere(recording, BOUND)
+                print(f"\n{name}: {len(recording.ops)} operations, {checked} crash states checked, "
+                      f"at most {most} in one prefix ({MODEL} model)")
+                self.assertEqual(failures, {}, "\n".join(failures.values()))
 
     def test_a_missing_flush_is_seen(self):
         """The replay is only worth what it can see: without each flush the program makes, some
-        state must fail."""
+        state must fail in a way the run as it is does not."""
         rec = self.recordings["an installed site"]
+        _, _, as_it_is = self.cut_everywhere(rec, BOUND)
         names = {}
         for op in rec.ops:
             if op[0] in ("create", "mkdir"):
@@ -207,18 +209,18 @@ class PowerCut(unittest.TestCase):
             elif op[0] == "rename":
                 names.setdefault(op[5], op[2])
         cases = {
-            "the temporary file's flush before its rename": lambda ino: ".tmp-" in names.get(ino, ""),
+            "the temporary file's flush before its rename":
+                lambda ino: ".tmp-" in names.get(ino, ""),
             "the folder's flush after a rename": lambda ino: ino == 0,
             "the journal file's flush": lambda ino: names.get(ino, "").endswith(".jsonl"),
         }
         for case, dropped in cases.items():
             with self.subTest(case):
-                mutated = power_cut.Recording.__new__(power_cut.Recording)
-                mutated.__dict__.update(rec.__dict__)
-                mutated.ops = [op for op in rec.ops if not (op[0] == "flush" and dropped(op[1]))]
+                mutated = rec.with_ops(
+                    [op for op in rec.ops if not (op[0] == "flush" and dropped(op[1]))])
                 self.assertLess(len(mutated.ops), len(rec.ops), "no such flush in the run")
-                _, failures = self.cut_everywhere(mutated, 16)
-                self.assertNotEqual(failures, [], "no state failed without " + case)
+                _, _, failures = self.cut_everywhere(mutated, 16)
+                self.assertTrue(set(failures) - set(as_it_is), "no new failure without " + case)
 
 
 if __name__ == "__main__":
