@@ -80,6 +80,16 @@ def journal_rounds(loaded):
             if e.get("change") == "round"}
 
 
+def journal_of(loaded):
+    """The journal as the next start reads it: the day files' entries, and the pending entries
+    not yet among them (a start that finds them all there may leave the pending file)."""
+    def identity(entry):
+        return json.dumps({k: v for k, v in entry.items() if k not in ("seq", "prev")},
+                          sort_keys=True)
+    written = {identity(e) for e in loaded["journal"]}
+    return loaded["journal"], [identity(e) for e in loaded["pending"] if identity(e) not in written]
+
+
 def problems_of(loaded, allowed, acknowledged_rounds):
     """What is wrong with a loaded crash state, given the loaded states before and after the
     change in flight and the numbers of the rounds acknowledged so far."""
@@ -97,7 +107,7 @@ def problems_of(loaded, allowed, acknowledged_rounds):
             problems.append(f"the dictionary {key} is neither as before nor after the change")
     if not loaded["journal_writing"]:
         problems.append("the journal cannot be written: " + loaded["journal_problem"])
-    if all((loaded["journal"], loaded["pending"]) != (a["journal"], a["pending"]) for a in allowed):
+    if all(journal_of(loaded) != journal_of(a) for a in allowed):
         problems.append("the journal is neither as before nor after the change")
     journalled = {number for number, _, _ in journal_rounds(loaded)}
     lost = [n for n in acknowledged_rounds if n not in journalled]
