@@ -125,9 +125,10 @@ def markdown(r):
         with_journal = statistics.median(turns["with"])
         without = statistics.median(turns["without"])
         added = with_journal - without
+        before = r.get("journal_turns_before", "the tree before the round journal")
         rows.append(
             ("`submit_spin` in-process with the round journal, taking turns with a build before it",
-             f"{with_journal:,.0f} µs", f"without the journal: {without:,.0f} µs",
+             f"{with_journal:,.0f} µs", f"build of {before}: {without:,.0f} µs",
              f"{with_journal / without:.2f}x; {added:+,.0f} µs", "under 1 ms added to the median",
              verdict(added < 1000)))
 
@@ -232,10 +233,11 @@ def markdown(r):
                     for name, v in r["http"].items()) + ".",
         "- In-process: `bench_table` (Google Benchmark, 5 repetitions) on a file with a full "
         "100-round history: `submit_spin` loads, changes and durably saves (write, flush to "
-        "disk, rename, flush the folder), then appends its journal entry and flushes it to disk; "
-        "a reply other than success with the full history stops the benchmark.",
+        "disk, its journal entry with its SHA-256 link appended and flushed, rename, flush the "
+        "folder); a reply other than success with the full history stops the benchmark.",
         "- Journal: `submit_spin` of `bench_table` in this build and in a build of the tree "
-        "before the round journal, three turns each of 5 repetitions, median of all.",
+        "named in its row (`bench/run-all --before COMMIT`), three turns each of 5 repetitions, "
+        "median of all.",
         "",
     ]
     return "\n".join(lines)

@@ -1,7 +1,7 @@
 """Runs every benchmark of the program once and writes BENCHMARKS.md.
 
     python3 bench/run_all.py BUILD_DIR [--installed "wrk nginx"] [--idle-seconds 10] [--repeats 3]
-                             [--build-before-journal DIR]
+                             [--build-before-journal DIR [--before-label COMMIT]]
 
 bench/run-all builds BUILD_DIR first and calls this; the figures, their baselines and goals are
 described in BENCHMARKS.md itself.
@@ -101,6 +101,8 @@ def main():
     parser.add_argument("--out", default=os.path.join(HERE, "..", "BENCHMARKS.md"))
     # A build of the tree before the round journal: its submit_spin is the figure without it.
     parser.add_argument("--build-before-journal", default="")
+    # What that build was made of (bench/run-all --before COMMIT names the commit).
+    parser.add_argument("--before-label", default="the tree before the round journal")
     options = parser.parse_args()
     build = os.path.abspath(options.build_dir)
 
@@ -116,6 +118,7 @@ def main():
         if options.build_before_journal:
             print("submit_spin with and without the journal, taking turns ...", flush=True)
             results["journal_turns_us"] = journal_turns(build, options.build_before_journal)
+            results["journal_turns_before"] = options.before_label
         print("memory of the minimal engine program ...", flush=True)
         results["minimal_memory"] = minimal_engine_memory(build)
         print("the program, two screens ...", flush=True)

@@ -20,6 +20,27 @@ Status TableFile::write(const json& data) {
     return written;
 }
 
+// The new content is written and flushed first: a content that cannot even be written leaves
+// no record of a change. Then the record, then the rename; a rename that fails after the record
+// is told to it.
+Status TableFile::write_ahead(const json& data, const WriteAhead& ahead) {
+    std::string text;
+    try {
+        text = to_json_text(data);
+    } catch (const json::exception& e) {
+        return Status::invalid_argument(e.what());
+    }
+    StagedFile staged(json_file_, text);
+    if (!staged.written().ok()) return staged.written();
+    if (ahead.record) ahead.record();
+    if (Status placed = staged.put_in_place(); !placed.ok()) {
+        if (ahead.not_saved) ahead.not_saved(placed.message());
+        return placed;
+    }
+    listeners_.tell(json_file_);
+    return {};
+}
+
 // Replaces content that is not a table by the defaults, keeping the old bytes aside. When they
 // cannot be kept aside they are not overwritten either.
 Result<TableLoad> TableFile::replace_with_defaults() {
@@ -82,19 +103,14 @@ Result<TableLoad> TableFile::load(const std::function<void(const TableLoad& load
 }
 
 Status TableFile::change(const std::function<Status(TableLoad& load)>& change,
-                         const std::function<void()>& saved) {
+                         const WriteAhead& ahead) {
     MutexLock lock(mutex_);
     Result<TableLoad> load = read();
     if (!load.ok())
         return Status::io_error("The table data file could not be read; nothing was changed.");
     if (Status changed = change(load.value()); !changed.ok()) return changed;
-    if (Status written = write(load.value().data); !written.ok())
+    if (Status written = write_ahead(load.value().data, ahead); !written.ok())
         return Status::io_error("The table data file could not be saved: " + written.message());
-    // The change is on disk: nothing that follows may answer it failed, or it would be made twice.
-    try {
-        if (saved) saved();
-    } catch (...) {
-    }
     return {};
 }
 

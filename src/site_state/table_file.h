@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "base/mutex.h"
 #include "storage/save_listener.h"
@@ -53,18 +54,28 @@ class TableFile {
     Result<TableLoad> load(const std::function<void(const TableLoad& load)>& loaded = {})
         EXCLUDES(mutex_);
 
+    // What a change writes ahead of itself into the journal. `record` runs once the new content
+    // is written and flushed to disk, before it is put in place: no change reaches the file
+    // without its record, and content that could not be written leaves none. `not_saved` runs
+    // when the content could not be put in place after `record` ran, so that the record can say
+    // so. An exception of `record` passes on, and nothing is saved.
+    struct WriteAhead {
+        std::function<void()> record;
+        std::function<void(const std::string& reason)> not_saved;
+    };
+
     // The one way to change the table file: loads the state as load does, lets `change` edit
-    // `load.data`, saves it whole in the JSON text form, crash-safe, and then runs `saved`, all
-    // under the lock, so that whatever follows a save keeps the order of the saves. Nothing is
-    // saved when the file cannot be read, or when `change` answers a failure or throws; the
+    // `load.data`, runs `ahead.record` and saves the state whole in the JSON text form,
+    // crash-safe, all under the lock, so that the records keep the order of the saves. Nothing
+    // is saved when the file cannot be read, or when `change` answers a failure or throws; the
     // failure is answered (the exception passes on). A failed save answers an io_error with the
-    // reason. Once the save is done the change has succeeded: a failure of `saved` is not passed
-    // on.
+    // reason.
     Status change(const std::function<Status(TableLoad& load)>& change,
-                  const std::function<void()>& saved = {}) EXCLUDES(mutex_);
+                  const WriteAhead& ahead = {}) EXCLUDES(mutex_);
 
   private:
     Status write(const json& data) REQUIRES(mutex_);
+    Status write_ahead(const json& data, const WriteAhead& ahead) REQUIRES(mutex_);
     Result<TableLoad> replace_with_defaults() REQUIRES(mutex_);
     Result<TableLoad> read() REQUIRES(mutex_);
 

@@ -11,6 +11,7 @@
 #include "storage/append_file.h"
 #include "storage/durable_folders.h"
 #include "storage/safe_file.h"
+#include "storage/sha256.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,9 @@ namespace {
 
 // Enough to hold the last entry of a day file, whatever it removed.
 constexpr std::size_t kTailBytes = 64 * 1024;
+
+// How a waiting entry's line begins: its sequence number is given when it is written.
+constexpr std::string_view kNoSequence = "{\"seq\":null";
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
@@ -128,12 +132,54 @@ TableJournal::TableJournal(fs::path folder, SaveListeners& listeners, Clock cloc
 
 namespace {
 
-// The text of an entry line from its first member on, "seq" left out: what tells an entry
-// apart whatever number it was given.
-std::string_view after_sequence(std::string_view line) {
+// The text of an entry line from its first member on, "seq", "prev" and the closing brace left
+// out: what tells an entry apart whatever number and link it was given.
+std::string_view entry_body(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     const size_t comma = line.find(',');
-    return comma == std::string_view::npos ? std::string_view() : line.substr(comma);
+    if (comma == std::string_view::npos || line.back() != '}') return {};
+    line = line.substr(comma, line.size() - comma - 1);
+    constexpr std::string_view kLink = ",\"prev\":\"";
+    constexpr size_t kLinkSize = kLink.size() + 64 + 1;
+    if (line.size() >= kLinkSize && line.substr(line.size() - kLinkSize, kLink.size()) == kLink &&
+        line.back() == '"')
+        line.remove_suffix(kLinkSize);
+    return line;
+}
+
+// The last line of `text` that is an entry (a whole JSON object), without its line end. A tail
+// cut from a longer file may begin in the middle of a line: that first piece is no candidate.
+std::optional<std::string_view> last_entry_line(std::string_view text, bool starts_cut) {
+    size_t end = text.size();
+    while (end > 0) {
+        const size_t newline = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+        const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+        if (start == 0 && starts_cut) break;
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && !parse_journal_lines(std::string(line)).empty()) return line;
+        if (start == 0) break;
+        end = start - 1;
+    }
+    return std::nullopt;
+}
+
+// The hash of the last entry line of a day file; none when the file is missing or holds no
+// entry.
+Result<std::optional<std::string>> last_entry_hash(const fs::path& file) {
+    Result<std::string> read = read_file_tail(file, kTailBytes);
+    if (read.status().code() == Status::Code::not_found) return std::optional<std::string>();
+    bool cut = read.ok() && read.value().size() == kTailBytes;
+    std::optional<std::string_view> line;
+    if (read.ok()) line = last_entry_line(read.value(), cut);
+    if (read.ok() && !line && cut) {
+        read = read_whole_file(file);
+        if (read.ok()) line = last_entry_line(read.value(), false);
+    }
+    if (!read.ok())
+        return Status::io_error("cannot read " + utf8_from_path(file.filename()) +
+                                " for the hash of its last entry");
+    if (!line) return std::optional<std::string>();
+    return std::optional<std::string>(sha256_hex(*line));
 }
 
 }  // namespace
@@ -156,7 +202,7 @@ void TableJournal::take_pending() {
                    read.status().message();
         return;
     }
-    pending_read_ = true;
+    pending_exists_ = true;
     std::deque<Waiting> pending;
     std::map<std::string, std::string> day_tails;
     for (const json& entry : parse_journal_lines(read.value())) {
@@ -165,8 +211,10 @@ void TableJournal::take_pending() {
             continue;
         const std::string day = time->get<std::string>().substr(0, 10);
         if (!is_day_name(day)) continue;
-        std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace);
-        line = "{\"seq\":null" + std::string(after_sequence(line));
+        json waiting = entry;
+        waiting.erase("prev");
+        std::string line = waiting.dump(-1, ' ', false, json::error_handler_t::replace);
+        line = std::string(kNoSequence) + line.substr(line.find(','));
         auto tail = day_tails.find(day);
         if (tail == day_tails.end()) {
             Result<std::string> text = read_file_tail(folder_ / (day + ".jsonl"), kTailBytes);
@@ -176,11 +224,11 @@ void TableJournal::take_pending() {
         for (size_t start = 0; start < tail->second.size() && !written;) {
             size_t end = tail->second.find('\n', start);
             if (end == std::string::npos) end = tail->second.size();
-            written = after_sequence(std::string_view(tail->second).substr(start, end - start)) ==
-                      after_sequence(line);
+            written = entry_body(std::string_view(tail->second).substr(start, end - start)) ==
+                      entry_body(line);
             start = end + 1;
         }
-        if (!written) pending.push_back({day, std::move(line)});
+        if (!written) pending.push_back({day, std::move(line), 0});
     }
     waiting_.insert(waiting_.begin(), pending.begin(), pending.end());
     pending_taken_ = true;
@@ -208,7 +256,7 @@ Status TableJournal::find_last_sequence() {
     return {};
 }
 
-void TableJournal::record(const json& change, std::optional<int> screen) {
+std::uint64_t TableJournal::record(const json& change, std::optional<int> screen) {
     MutexLock lock(mutex_);
     const LocalTime now = local_time_of(clock_());
     // The sequence number is given when the entry is written, so it follows the file's order.
@@ -217,11 +265,44 @@ void TableJournal::record(const json& change, std::optional<int> screen) {
     entry["time"] = now.text;
     entry["screen"] = screen ? json(*screen) : json(nullptr);
     for (const auto& [name, value] : change.items()) entry[name] = value;
-    waiting_.push_back({now.day, entry.dump(-1, ' ', false, json::error_handler_t::replace)});
+    return enqueue(now.day, entry.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::uint64_t TableJournal::enqueue(std::string day, std::string line) {
+    const std::uint64_t ticket = next_ticket_++;
+    waiting_.push_back({std::move(day), std::move(line), ticket});
+    pending_current_ = false;
     write_waiting();
-    // A written entry told the listeners as it was appended; one that waits is news as well, for
-    // the consoles that show the journal's state.
-    if (!waiting_.empty()) listeners_.tell(folder_);
+    // A written entry told the listeners as it was appended; one that waits is kept durably at
+    // once, and is news as well, for the consoles that show the journal's state.
+    if (!waiting_.empty()) {
+        keep_pending();
+        listeners_.tell(folder_);
+    }
+    return ticket;
+}
+
+void TableJournal::withdraw(std::uint64_t ticket, const std::string& reason) {
+    MutexLock lock(mutex_);
+    const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                                      [&](const Waiting& entry) { return entry.ticket == ticket; });
+    if (waiting != waiting_.end()) {
+        waiting_.erase(waiting);
+        pending_current_ = false;
+        keep_pending();
+        return;
+    }
+    if (ticket != last_written_ticket_ || !last_sequence_) return;
+    const json withdrawn = parse_journal_lines(last_written_line_).at(0);
+    json entry = json::object();
+    entry["seq"] = nullptr;
+    entry["time"] = local_time_of(clock_()).text;
+    entry["screen"] = withdrawn.value("screen", json(nullptr));
+    entry["change"] = "not_saved";
+    entry["entry"] = *last_sequence_;
+    entry["reason"] = reason;
+    (void)enqueue(entry["time"].get<std::string>().substr(0, 10),
+                  entry.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // Never throws: an entry that cannot be written for any reason waits.
@@ -231,6 +312,19 @@ void TableJournal::write_waiting() {
     } catch (const std::exception& e) {
         problem_ = e.what();
     }
+}
+
+// The link of an entry for `day`: the hash of the line written last when it went to the same
+// day file, which is what the chain needs while the clock runs forward; otherwise read from the
+// files, the day's own last entry or else the last of the newest earlier day's.
+Result<std::optional<std::string>> TableJournal::link_before(const std::string& day) {
+    if (last_link_ && last_link_->day == day) return std::optional<std::string>(last_link_->hash);
+    for (const std::string& other : journal_days(folder_)) {
+        if (other > day) continue;
+        Result<std::optional<std::string>> hash = last_entry_hash(folder_ / (other + ".jsonl"));
+        if (!hash.ok() || hash.value()) return hash;
+    }
+    return std::optional<std::string>();
 }
 
 void TableJournal::write_waiting_now() {
@@ -252,9 +346,19 @@ void TableJournal::write_waiting_now() {
     }
     while (!waiting_.empty()) {
         Waiting& next = waiting_.front();
-        // Filled in only now: "seq":null is the text's first member.
-        const std::string line = "{\"seq\":" + std::to_string(*last_sequence_ + 1) +
-                                 next.line.substr(std::string("{\"seq\":null").size());
+        const Result<std::optional<std::string>> link = link_before(next.day);
+        if (!link.ok()) {
+            problem_ = link.status().message();
+            return;
+        }
+        // Filled in only now: "seq":null is the text's first member, "prev" its last.
+        std::string line = "{\"seq\":" + std::to_string(*last_sequence_ + 1) +
+                           next.line.substr(kNoSequence.size());
+        if (link.value()) {
+            line.pop_back();
+            line += ",\"prev\":\"" + *link.value() + "\"}";
+        }
+        Link written{next.day, sha256_hex(line)};
         const fs::path day_file = folder_ / (next.day + ".jsonl");
         if (Status appended = append_line_durably(day_file, line); !appended.ok()) {
             problem_ = appended.message();
@@ -262,38 +366,61 @@ void TableJournal::write_waiting_now() {
         }
         listeners_.tell(day_file);
         ++*last_sequence_;
+        last_link_ = std::move(written);
+        last_written_ticket_ = next.ticket;
+        last_written_line_ = std::move(line);
         waiting_.pop_front();
+        pending_current_ = false;
     }
     problem_.clear();
-    if (pending_read_) {
-        fs::remove(pending_file(), error);
-        pending_read_ = false;
+    keep_pending();
+}
+
+// Keeps the entries waiting now in the pending file, durably, and removes the file once none
+// waits, so that a power cut loses no entry that could not be written.
+void TableJournal::keep_pending() {
+    if (pending_current_) return;
+    std::error_code error;
+    if (waiting_.empty()) {
+        if (pending_exists_ && !fs::remove(pending_file(), error) && error) return;
+        pending_exists_ = false;
+        pending_current_ = true;
+        return;
     }
+    if (pending_taken_) {
+        // Replaced whole: the entries taken from it at the start are among those waiting.
+        std::string text;
+        for (const Waiting& entry : waiting_) text += entry.line + '\n';
+        if (write_whole_file_atomically(pending_file(), text).ok()) {
+            pending_exists_ = true;
+            pending_current_ = true;
+            listeners_.tell(pending_file());
+        }
+        return;
+    }
+    // Its earlier entries could not be read: the new ones are added after them.
+    for (const Waiting& entry : waiting_) {
+        if (entry.ticket <= kept_ticket_) continue;
+        if (!append_line_durably(pending_file(), entry.line).ok()) return;
+        kept_ticket_ = entry.ticket;
+        listeners_.tell(pending_file());
+    }
+    pending_current_ = true;
 }
 
 TableJournal::Health TableJournal::health() {
     MutexLock lock(mutex_);
-    if (!waiting_.empty() || !pending_taken_) write_waiting();
+    if (!waiting_.empty() || !pending_taken_) {
+        write_waiting();
+        keep_pending();
+    }
     return {waiting_.empty(), problem_, waiting_.size()};
 }
 
 void TableJournal::close() {
     MutexLock lock(mutex_);
     write_waiting();
-    if (waiting_.empty()) return;
-    if (pending_taken_) {
-        // Replaced whole: the entries taken from it at the start are among those waiting.
-        std::string text;
-        for (const Waiting& entry : waiting_) text += entry.line + '\n';
-        if (write_whole_file_atomically(pending_file(), text).ok()) {
-            listeners_.tell(pending_file());
-            return;
-        }
-    }
-    // Its earlier entries could not be read: added after them instead.
-    for (const Waiting& entry : waiting_) {
-        if (append_line_durably(pending_file(), entry.line).ok()) listeners_.tell(pending_file());
-    }
+    keep_pending();
 }
 
 }  // namespace rr

@@ -28,14 +28,25 @@ Result<std::string> read_whole_file(const fs::path& path) {
 }
 
 Status write_whole_file_atomically(const fs::path& path, const std::string& bytes) {
-    const fs::path temp = temp_path_beside(path);
-    Status status = platform::create_file_durably(temp, bytes);
-    if (status.ok()) status = platform::replace_file(temp, path);
-    if (!status.ok()) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-    }
-    return status;
+    StagedFile staged(path, bytes);
+    return staged.written().ok() ? staged.put_in_place() : staged.written();
+}
+
+StagedFile::StagedFile(fs::path path, const std::string& bytes)
+    : path_(std::move(path)),
+      temp_(temp_path_beside(path_)),
+      written_(platform::create_file_durably(temp_, bytes)) {}
+
+StagedFile::~StagedFile() {
+    if (in_place_) return;
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
+}
+
+Status StagedFile::put_in_place() {
+    Status placed = platform::replace_file(temp_, path_);
+    in_place_ = placed.ok();
+    return placed;
 }
 
 Result<fs::path> keep_aside(const fs::path& path) {

@@ -1,7 +1,9 @@
 #include "table/user_api.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "site_state/table_file.h"
@@ -33,16 +35,17 @@ void journal_kept_aside(const TableLoad& load, Site& site, std::optional<int> sc
             screen);
 }
 
-// Runs one load, change and save of the table file, then journals the change while the table
-// file is still locked. `change` edits the loaded state, describes the change in its journal
-// entry and answers the success reply. A file that could not be read, a change that failed or a
-// save that failed turns into an error reply, so the croupier never sees success for a change
-// not made. The journal never changes the reply: an entry it cannot take waits and the console
-// shows that.
+// Runs one load, change and save of the table file, with the change's journal entry written
+// ahead of the save while the table file is locked. `change` edits the loaded state, describes
+// the change in its journal entry and answers the success reply. A file that could not be read,
+// a change that failed or a save that failed turns into an error reply, so the croupier never
+// sees success for a change not made; the journal then says the change was not saved. The
+// journal never changes the reply: an entry it cannot take waits and the console shows that.
 template <typename Change>
 json change_table(Site& site, std::optional<int> screen, Change&& change) {
     json entry = json::object();
     json reply;
+    std::optional<std::uint64_t> ticket;
     const Status status = site.table_file().change(
         [&](TableLoad& load) -> Status {
             journal_kept_aside(load, site, screen);
@@ -51,7 +54,11 @@ json change_table(Site& site, std::optional<int> screen, Change&& change) {
             reply = std::move(answer).value();
             return {};
         },
-        [&] { site.journal().record(entry, screen); });
+        {.record = [&] { ticket = site.journal().record(entry, screen); },
+         .not_saved =
+             [&](const std::string& reason) {
+                 if (ticket) site.journal().withdraw(*ticket, reason);
+             }});
     return status.ok() ? reply : error_reply(status.message());
 }
 

@@ -191,6 +191,12 @@ class JournalView(unittest.TestCase):
         wait_for(lambda: scene.rows() == [["level", ""]], what="the new day's entries")
 
 
+def kept_entries(site):
+    """(change, number) of each entry in the site's pending file."""
+    with open(os.path.join(site, "journal-pending.jsonl"), encoding="utf-8") as file:
+        return [(e["change"], e["number"]) for e in map(json.loads, file)]
+
+
 class JournalAtClose(unittest.TestCase):
     """Entries the journal could not take while the program ran are kept when it ends, by either
     way of ending, and written first by the next start."""
@@ -216,12 +222,12 @@ class JournalAtClose(unittest.TestCase):
                     reply = console.evaluate("window.host.submit_spin(7, '10')")
                     self.assertEqual(reply["status"], "success")
                     self.assertEqual(console.evaluate("window.host.journal_health()")["waiting"], 1)
+                    # Kept at once, before the program ends: a power cut would not lose it.
+                    self.assertEqual(kept_entries(site), [("round", 7)])
                     launcher.evaluate(script)
                     self.assertEqual(program.wait_exit(), 0)
                 pending = os.path.join(site, "journal-pending.jsonl")
-                with open(pending, encoding="utf-8") as file:
-                    kept = [json.loads(line) for line in file if line.strip()]
-                self.assertEqual([(e["change"], e["number"]) for e in kept], [("round", 7)])
+                self.assertEqual(kept_entries(site), [("round", 7)])
 
                 os.remove(os.path.join(site, "journal"))
                 with installation.start() as program:

@@ -1,7 +1,7 @@
 // Kills a writer that records rounds through the operator API with SIGKILL at random moments,
 // and after each kill checks that the table data file parses and holds every acknowledged round,
-// that the journal holds every acknowledged round too, and that the history rebuilt from the
-// journal alone is the table file's.
+// that the journal holds every round of the table file and every acknowledged one, that its
+// chain is whole, and that the history rebuilt from the journal alone is the table file's.
 //
 // The short form records about 200 rounds; RR_CRASH_SAVES=N asks for at least N
 // (docs/reliability.md).
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "journal_chain.h"
 #include "journal_rebuild.h"
 #include "site_state/table_file.h"
 #include "site_state/table_journal.h"
@@ -146,12 +147,29 @@ std::vector<json> journal_entries(const fs::path& site_dir) {
 }
 
 // Checks the journal against the rounds acknowledged so far and the table file's history
-// (newest first). A round saved in the table file but killed before its entry was written
-// is missing from the journal (it was never acknowledged); answers how many such rounds the
-// table history shows.
-size_t check_journal(const fs::path& site_dir, const std::set<int64_t>& acknowledged,
-                     const std::vector<int64_t>& table_rounds) {
-    const std::vector<json> entries = journal_entries(site_dir);
+// (newest first). The entry is written ahead of the table file, so a kill between the two leaves
+// an entry for a round the table never got, never acknowledged, which the next writer records
+// again: such entries, at most one per kill, are added to `cut_saves` (by sequence number) and
+// left out of the checks that follow. Every round of the table file is in the journal.
+void check_journal(const fs::path& site_dir, const std::set<int64_t>& acknowledged,
+                   const std::vector<int64_t>& table_rounds, std::set<int64_t>& cut_saves) {
+    EXPECT_EQ(first_break(site_dir / "journal"), "") << "the chain is broken";
+    const int64_t newest = table_rounds.empty() ? -1 : table_rounds.front();
+    std::vector<json> entries;
+    size_t new_cut_saves = 0;
+    for (json& entry : journal_entries(site_dir)) {
+        const int64_t seq = entry.at("seq").get<int64_t>();
+        const int64_t round = entry.at("number").get<int64_t>();
+        if (!cut_saves.count(seq) && round > newest) {
+            EXPECT_FALSE(acknowledged.count(round))
+                << "acknowledged round " << round << " is not in the table file";
+            cut_saves.insert(seq);
+            ++new_cut_saves;
+        }
+        if (!cut_saves.count(seq)) entries.push_back(std::move(entry));
+    }
+    EXPECT_LE(new_cut_saves, 1u) << "more than one entry ahead of the table file";
+
     std::set<int64_t> journalled;
     int64_t last_seq = 0;
     for (const json& entry : entries) {
@@ -163,17 +181,14 @@ size_t check_journal(const fs::path& site_dir, const std::set<int64_t>& acknowle
     for (int64_t round : acknowledged)
         if (!journalled.count(round))
             ADD_FAILURE() << "acknowledged round " << round << " is not in the journal";
-
-    std::vector<int64_t> table_journalled;
     for (int64_t round : table_rounds)
-        if (journalled.count(round)) table_journalled.push_back(round);
+        if (!journalled.count(round))
+            ADD_FAILURE() << "round " << round << " of the table file is not in the journal";
+
     std::vector<int64_t> rebuilt;
-    for (const json& record : rebuild_history(entries)) {
-        const int64_t round = record.at("number").get<int64_t>();
-        if (!table_rounds.empty() && round >= table_rounds.back()) rebuilt.push_back(round);
-    }
-    EXPECT_EQ(rebuilt, table_journalled) << "the history rebuilt from the journal differs";
-    return table_rounds.size() - table_journalled.size();
+    for (const json& record : rebuild_history(entries))
+        rebuilt.push_back(record.at("number").get<int64_t>());
+    EXPECT_EQ(rebuilt, table_rounds) << "the history rebuilt from the journal differs";
 }
 
 bool anything_kept_aside(const fs::path& dir) {
@@ -191,6 +206,7 @@ TEST(CrashConsistency, EveryAcknowledgedRoundSurvivesSigkill) {
     // Rounds are numbered 0, 1, 2, ... across all writers; each writer goes on from the file.
     int64_t recorded = 0;  // rounds 0 .. recorded-1 are in the file
     std::set<int64_t> acknowledged_rounds;
+    std::set<int64_t> cut_saves;
     int kills = 0;
     while (recorded < saves) {
         Writer writer(site.path(), recorded);
@@ -209,9 +225,8 @@ TEST(CrashConsistency, EveryAcknowledgedRoundSurvivesSigkill) {
         const std::vector<int64_t> rounds = rounds_on_disk(file);
         ASSERT_FALSE(HasFailure()) << "after kill " << kills;
         ASSERT_FALSE(anything_kept_aside(site.path())) << "a load met a broken file";
-        const size_t unjournalled = check_journal(site.path(), acknowledged_rounds, rounds);
+        check_journal(site.path(), acknowledged_rounds, rounds, cut_saves);
         ASSERT_FALSE(HasFailure()) << "journal, after kill " << kills;
-        ASSERT_LE(unjournalled, static_cast<size_t>(kills));
         // At most one round beyond the acknowledged ones: saved, but killed before replying.
         const int64_t newest = rounds.empty() ? -1 : rounds.front();
         ASSERT_GE(newest, acknowledged - 1) << "an acknowledged round is lost, kill " << kills;
@@ -225,6 +240,7 @@ TEST(CrashConsistency, EveryAcknowledgedRoundSurvivesSigkill) {
     }
     RecordProperty("kills", kills);
     RecordProperty("saves", static_cast<int>(recorded));
+    RecordProperty("cut_saves", static_cast<int>(cut_saves.size()));
 }
 
 }  // namespace

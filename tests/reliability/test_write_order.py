@@ -1,7 +1,8 @@
 """The crash-safe write's system calls, traced with strace: the new content goes to a temporary
 file that is flushed to disk before it is renamed over the old file, and the folder is flushed
-after the rename. Killing a writer (the crash-consistency test) keeps the page cache, so only the
-order of the calls shows that the flushes are there and in their place."""
+after the rename; for a round, its journal entry is flushed before the table file is renamed.
+Killing a writer (the crash-consistency test) keeps the page cache, so only the order of the calls
+shows that the flushes are there and in their place."""
 
 import os
 import re
@@ -11,6 +12,7 @@ import unittest
 
 STRACE = os.environ.get("RR_STRACE", "strace")
 WRITER = os.environ.get("RR_SAFE_WRITER", "")
+ROUND_WRITER = os.environ.get("RR_CRASH_WRITER", "")
 
 WRITES = {"write", "writev", "pwrite64", "pwritev", "pwritev2"}
 FLUSHES = {"fsync", "fdatasync"}
@@ -20,12 +22,12 @@ CALL = re.compile(r"^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)")
 FIRST_FD_PATH = re.compile(r"^\d+<([^>]*)>")
 
 
-def traced_calls(target, content):
-    """[(call, its first descriptor's path or its arguments, result)] of one safe write."""
+def traced_calls(*command):
+    """[(call, its first descriptor's path or its arguments, result)] of a command's run."""
     with tempfile.NamedTemporaryFile(suffix=".strace") as log:
         subprocess.run([STRACE, "-f", "-y", "-qq", "-s", "0", "-o", log.name,
                         "-e", "trace=" + ",".join(sorted(WRITES | FLUSHES | RENAMES)),
-                        WRITER, target, content], check=True)
+                        *command], check=True, stdout=subprocess.DEVNULL)
         lines = open(log.name, encoding="utf-8", errors="replace").read().splitlines()
     calls = []
     for line in lines:
@@ -44,7 +46,7 @@ class WriteOrder(unittest.TestCase):
             target = os.path.join(folder, "velmoran.json")
             with open(target, "w") as old:
                 old.write("old")
-            calls = traced_calls(target, "new content")
+            calls = traced_calls(WRITER, target, "new content")
             with open(target) as new:
                 self.assertEqual(new.read(), "new content")
 
@@ -66,6 +68,38 @@ class WriteOrder(unittest.TestCase):
                 steps.append(step)
         self.assertEqual(steps, ["write the temporary file", "flush the temporary file",
                                  "rename it over the file", "flush the folder"], calls)
+
+
+class RoundOrder(unittest.TestCase):
+    def test_the_journal_entry_is_flushed_before_the_table_file_is_renamed(self):
+        with tempfile.TemporaryDirectory() as folder:
+            folder = os.path.realpath(folder)
+            target = os.path.join(folder, "velmoran.json")
+            journal = os.path.join(folder, "journal") + os.sep
+            subprocess.run([ROUND_WRITER, folder, "0", "1"], check=True,
+                           stdout=subprocess.DEVNULL)  # the first save makes the files
+            calls = traced_calls(ROUND_WRITER, folder, "1", "1")
+
+        temp = target + ".tmp-"
+        done = {}
+        for index, (name, subject, result) in enumerate(calls):
+            self.assertGreaterEqual(result, 0, f"{name}({subject}) failed")
+            if name in WRITES and subject.startswith(journal):
+                step = "write the entry"
+            elif name in FLUSHES and subject.startswith(journal):
+                step = "flush the entry"
+            elif name in FLUSHES and subject.startswith(temp):
+                step = "flush the temporary file"
+            elif name in RENAMES and f'"{temp}' in subject and f'"{target}"' in subject:
+                step = "rename it over the file"
+            elif name in FLUSHES and subject == folder and "rename it over the file" in done:
+                step = "flush the folder"
+            else:
+                continue
+            done.setdefault(step, index)
+        self.assertEqual(sorted(done, key=done.get),
+                         ["flush the temporary file", "write the entry", "flush the entry",
+                          "rename it over the file", "flush the folder"], calls)
 
 
 if __name__ == "__main__":

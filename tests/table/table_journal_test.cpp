@@ -5,18 +5,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <regex>
 #include <set>
 
+#include "journal_chain.h"
 #include "journal_rebuild.h"
 #include "site_state/site.h"
 #include "site_state/table_file.h"
 #include "storage/append_file.h"
 #include "storage/environment.h"
 #include "storage/safe_file.h"
+#include "storage/sha256.h"
 #include "table/user_api.h"
 #include "temp_dir.h"
 #include "unconvertible_name.h"
@@ -94,8 +97,10 @@ TEST_F(JournalTest, EachAcceptedChangeIsOneEntryWithSequenceTimeAndScreen) {
         EXPECT_TRUE(std::regex_match(time, local_time)) << time;
         EXPECT_TRUE(fs::exists(journal_dir / (time.substr(0, 10) + ".jsonl")));
         EXPECT_EQ(all[i]["screen"], i + 1 < all.size() ? json(2) : json(nullptr));
+        // The link comes last; the first entry of all has none.
+        EXPECT_EQ(names.back() == "prev", i > 0);
         json change = all[i];
-        for (const char* name : {"seq", "time", "screen"}) change.erase(name);
+        for (const char* name : {"seq", "time", "screen", "prev"}) change.erase(name);
         EXPECT_EQ(change, expected_changes[i]);
     }
 }
@@ -162,6 +167,9 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_EQ(reply["history"][0]["number"], 5);
     EXPECT_EQ(console.set_level(1), json({{"status", "success"}}));
     EXPECT_EQ(table()["LevelWheel"], 1);
+    // Kept durably at once, not only when the program ends.
+    const fs::path pending = paths.json_file.parent_path() / "journal-pending.jsonl";
+    EXPECT_EQ(parse_journal_lines(read_whole_file(pending).value()).size(), 2u);
 
     json health = console.journal_health();
     EXPECT_EQ(health["writing"], false);
@@ -177,6 +185,7 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_EQ(all[0]["number"], 5);
     EXPECT_EQ(all[1]["level"], 1);
     EXPECT_EQ(all[1]["seq"], 2);
+    EXPECT_FALSE(fs::exists(pending));
     EXPECT_EQ(console.host_object().call("journal_days", json::array())["days"],
               json::array({all[0]["time"].get<std::string>().substr(0, 10)}));
 }
@@ -259,6 +268,177 @@ TEST_F(JournalTest, ANameUtf8CannotCarryInTheJournalFolderIsSkipped) {
 }
 #endif
 
+std::chrono::system_clock::time_point day_at_noon(int day) {
+    using namespace std::chrono;
+    return sys_days{2026y / January / 1} + days{day - 1} + hours{12};
+}
+
+// The chain runs over lines, days (also days with none between), a restart, a line cut by a
+// crash and the entries of a pending file; an edit, removal or insertion breaks it at the entry
+// after the change, and a later day's first entry sees an edit of the day before.
+TEST(JournalChain, EachEntryLinksTheOneBeforeAndAnEditBreaksTheLink) {
+    TempDir temp;
+    const fs::path folder = temp.path() / "journal";
+    const fs::path pending = temp.path() / "journal-pending.jsonl";
+    SaveListeners listeners;
+    std::chrono::system_clock::time_point now = day_at_noon(1);
+    const auto clock = [&now] { return now; };
+    const auto level = [](int value) { return json{{"change", "level"}, {"level", value}}; };
+    {
+        TableJournal journal(folder, listeners, clock);
+        journal.record(level(1), 1);
+        journal.record(level(2), 1);
+        now = day_at_noon(2);
+        journal.record(level(3), 1);
+    }
+    {
+        // A restart at the next day: the link is read from the files.
+        now = day_at_noon(4);
+        TableJournal journal(folder, listeners, clock);
+        journal.record(level(4), 1);
+        journal.record(level(5), 1);
+    }
+    // A crash cut the last line: the next entry links the last whole one.
+    const fs::path day4 = folder / "2026-01-04.jsonl";
+    ASSERT_TRUE(append_line_durably(day4, "{\"seq\":6,\"time\":\"2026-01").ok());
+    {
+        TableJournal journal(folder, listeners, clock);
+        journal.record(level(6), 1);
+    }
+    // Entries that waited in a pending file get their links when written.
+    const fs::path aside = temp.path() / "aside";
+    fs::rename(folder, aside);
+    ASSERT_TRUE(write_whole_file_atomically(folder, "in the way").ok());
+    {
+        TableJournal journal(folder, listeners, clock);
+        journal.record(level(7), 2);
+        journal.record(level(8), 2);
+        journal.close();
+    }
+    ASSERT_TRUE(fs::exists(pending));
+    fs::remove(folder);
+    fs::rename(aside, folder);
+    {
+        TableJournal journal(folder, listeners, clock);
+        journal.record(level(9), 2);
+    }
+    EXPECT_FALSE(fs::exists(pending));
+    ASSERT_EQ(first_break(folder), "");
+    const std::vector<json> day4_entries = parse_journal_lines(read_whole_file(day4).value());
+    ASSERT_EQ(day4_entries.size(), 6u);
+    EXPECT_EQ(day4_entries.back()["level"], 9);
+    EXPECT_EQ(
+        parse_journal_lines(read_whole_file(folder / "2026-01-01.jsonl").value())[0].count("prev"),
+        0u);
+
+    struct Edit {
+        const char* name;
+        const char* day;
+        std::function<std::string(const std::string&)> edit;
+        const char* breaks_at;
+    };
+    const auto lines_of = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    };
+    const auto join = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + '\n';
+        return text;
+    };
+    const Edit edits[] = {
+        {"a number changed", "2026-01-04",
+         [&](const std::string& text) {
+             std::vector<std::string> lines = lines_of(text);
+             lines[1].replace(lines[1].find("\"level\":5"), 9, "\"level\":7");
+             return join(lines);
+         },
+         "2026-01-04:2"},
+        {"a line removed", "2026-01-04",
+         [&](const std::string& text) {
+             std::vector<std::string> lines = lines_of(text);
+             lines.erase(lines.begin() + 1);
+             return join(lines);
+         },
+         "2026-01-04:1"},
+        {"a line inserted", "2026-01-04",
+         [&](const std::string& text) {
+             std::vector<std::string> lines = lines_of(text);
+             lines.insert(lines.begin() + 1, lines[0].substr(0, lines[0].size() - 1) + " }");
+             return join(lines);
+         },
+         "2026-01-04:1"},
+        {"the last line of the day before changed", "2026-01-02",
+         [&](const std::string& text) {
+             std::string edited = text;
+             edited.replace(edited.find("\"level\":3"), 9, "\"level\":4");
+             return edited;
+         },
+         "2026-01-04:0"},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const fs::path file = folder / (std::string(edit.day) + ".jsonl");
+        const std::string original = read_whole_file(file).value();
+        ASSERT_TRUE(write_whole_file_atomically(file, edit.edit(original)).ok());
+        EXPECT_EQ(first_break(folder), edit.breaks_at);
+        ASSERT_TRUE(write_whole_file_atomically(file, original).ok());
+    }
+}
+
+// A change whose table file could not be put in place after its entry was written: the reply
+// is an error and the journal says the change was not saved, naming its entry; an entry that
+// was still waiting is dropped instead, from the pending file too.
+TEST_F(JournalTest, AChangeNotSavedAfterItsEntryIsMarkedNotSaved) {
+    ASSERT_EQ(console.submit_spin(3, "5")["status"], "success");
+    const std::string before = read_whole_file(paths.json_file).value();
+    // Once the entry is appended, a folder takes the table file's name: the rename fails.
+    bool block = true;
+    const SaveListener blocker(site.listeners(), [&](const fs::path& file) {
+        if (!block || file.parent_path() != journal_dir) return;
+        block = false;
+        fs::rename(paths.json_file, paths.json_file.string() + ".saved");
+        fs::create_directories(paths.json_file / "in the way");
+    });
+    const json reply = console.submit_spin(4, "5");
+    EXPECT_EQ(reply["status"], "error");
+    fs::remove_all(paths.json_file);
+    fs::rename(paths.json_file.string() + ".saved", paths.json_file);
+    EXPECT_EQ(read_whole_file(paths.json_file).value(), before);
+    std::vector<json> all = entries();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1]["number"], 4);
+    EXPECT_EQ(all[2]["change"], "not_saved");
+    EXPECT_EQ(all[2]["entry"], all[1]["seq"]);
+    EXPECT_EQ(all[2]["screen"], 2);
+    EXPECT_NE(all[2]["reason"], "");
+    EXPECT_EQ(first_break(journal_dir), "");
+
+    // The same with the journal blocked: the waiting entry goes, and the pending file with it.
+    const fs::path aside = temp.path() / "aside";
+    fs::rename(journal_dir, aside);
+    ASSERT_TRUE(write_whole_file_atomically(journal_dir, "in the way").ok());
+    const SaveListener pending_blocker(site.listeners(), [&](const fs::path& file) {
+        if (file.filename() != "journal-pending.jsonl" || !fs::is_regular_file(paths.json_file))
+            return;
+        fs::rename(paths.json_file, paths.json_file.string() + ".saved");
+        fs::create_directories(paths.json_file / "in the way");
+    });
+    EXPECT_EQ(console.submit_spin(5, "5")["status"], "error");
+    fs::remove_all(paths.json_file);
+    fs::rename(paths.json_file.string() + ".saved", paths.json_file);
+    EXPECT_EQ(console.journal_health()["waiting"], 0);
+    EXPECT_FALSE(fs::exists(paths.json_file.parent_path() / "journal-pending.jsonl"));
+    fs::remove(journal_dir);
+    fs::rename(aside, journal_dir);
+    EXPECT_EQ(entries().size(), 3u);
+}
+
 // The zone TZ names while it lives; the one before comes back after.
 class ZoneInForce {
   public:
@@ -310,8 +490,9 @@ struct ClockCase {
 };
 
 // Midnight, the two daylight-saving changes and a clock set back over midnight: each entry goes to
-// the file of its local date with its local time and the offset in force then, and the sequence
-// numbers follow the order of recording in every file and across them, also after a restart.
+// the file of its local date with its local time and the offset in force then, the sequence
+// numbers follow the order of recording in every file and across them, also after a restart,
+// and the chain is whole.
 TEST(JournalClock, EntriesGoToTheirLocalDayAndKeepTheirOrderWhateverTheClockDoes) {
     const ClockCase cases[] = {
         {"midnight east of UTC",
@@ -397,6 +578,9 @@ TEST(JournalClock, EntriesGoToTheirLocalDayAndKeepTheirOrderWhateverTheClockDoes
             expected_days.insert(expected[i].day);
         }
         EXPECT_EQ(days, expected_days);
+        // The chain holds whatever the clock did: an entry written into an earlier day's file
+        // links that file's last line.
+        EXPECT_EQ(first_break(folder), "");
     }
 }
 
