@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "storage/append_file.h"
+#include "storage/durable_folders.h"
 #include "storage/safe_file.h"
 #include "storage/sha256.h"
 #include "storage/utf8_path.h"
@@ -331,13 +332,12 @@ void TableJournal::write_waiting_now() {
         take_pending();
         if (!pending_taken_) return;
     }
-    std::error_code error;
-    fs::create_directories(folder_, error);
-    if (error) {
+    if (Status made = create_folders_durably(folder_); !made.ok()) {
         problem_ = "cannot create " + utf8_name_of(folder_).value_or("the journal folder") + ": " +
-                   error.message();
+                   made.message();
         return;
     }
+    std::error_code error;
     if (!last_sequence_) {
         if (Status found = find_last_sequence(); !found.ok()) {
             problem_ = found.message();

@@ -1,6 +1,7 @@
 #include "translations/dictionary_files.h"
 
 #include "base/mutex.h"
+#include "storage/durable_folders.h"
 #include "storage/safe_file.h"
 #include "storage/settled_read.h"
 #include "storage/utf8_path.h"
@@ -100,9 +101,8 @@ Status save_translations_file(Site& site, const std::string& lang_key, const jso
         return Status::invalid_argument(e.what());
     }
     const MutexLock guard(site.dictionary_lock(*file));
-    std::error_code error;
-    fs::create_directories(file->parent_path(), error);
-    if (error) return Status::io_error("cannot create the languages directory: " + error.message());
+    if (Status made = create_folders_durably(file->parent_path()); !made.ok())
+        return Status::io_error("cannot create the languages directory: " + made.message());
     if (Status kept = keep_aside_unless_loads(*file); !kept.ok()) return kept;
     Status written = write_whole_file_atomically(*file, text);
     if (written.ok()) site.listeners().tell(*file);
