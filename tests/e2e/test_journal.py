@@ -52,12 +52,15 @@ def entry_from_row(row):
 
 
 class JournalScene:
-    """The program on one screen with its console open, HOME in a folder of its own."""
+    """The program on one screen with its console open, HOME in a folder of its own; `pages` and
+    `prepare(site_dir)` set up the site before the program starts."""
 
-    def __init__(self, build_dir, env=None):
+    def __init__(self, build_dir, env=None, screen=(1280, 720), pages=None, prepare=None):
         self.home = tempfile.mkdtemp(prefix="rr-home-")
-        self.installation = Installation(build_dir)
-        self.program = self.installation.start(screens=[(1280, 720)],
+        self.installation = Installation(build_dir, pages=pages)
+        if prepare:
+            prepare(self.installation.site_dir)
+        self.program = self.installation.start(screens=[screen],
                                                env={"HOME": self.home, **(env or {})})
         launcher = self.program.page("/launcher.html")
         wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lamp")

@@ -7,11 +7,10 @@ import csv
 import json
 import os
 import re
-import shutil
-import tempfile
 import unittest
 
-from rr_e2e import Installation, wait_for
+from rr_e2e import wait_for
+from test_journal import JournalScene
 from test_pages import text_of
 
 BUILD_DIR = os.environ.get("RR_BUILD_DIR", "")
@@ -94,30 +93,19 @@ def known_journal():
     return journal.files()
 
 
-class WheelStatsScene:
+class WheelStatsScene(JournalScene):
     """The program with the known journal, its console open on the wheel statistics; with
     `unreadable_day`, one more day whose file cannot be read (a folder: the page server answers
     none, and the journal says it cannot be written while it cannot read every day)."""
 
     def __init__(self, build_dir, env=None, unreadable_day=True):
-        self.home = tempfile.mkdtemp(prefix="rr-home-")
-        self.installation = Installation(build_dir, pages=known_journal())
-        if unreadable_day:
-            os.makedirs(os.path.join(self.installation.site_dir, "journal", "2026-12-14.jsonl"))
-        self.program = self.installation.start(screens=[(1280, 1024)],
-                                               env={"HOME": self.home, **(env or {})})
-        launcher = self.program.page("/launcher.html")
-        wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"), what="a lamp")
-        launcher.click('#channel-0 .app-btn[data-file="user"]')
-        self.console = self.program.page("/user.html")
-        wait_for(lambda: text_of(self.console, "#table-name") == "Table 1", what="console data")
+        def add_unreadable_day(site_dir):
+            os.makedirs(os.path.join(site_dir, "journal", "2026-12-14.jsonl"))
+
+        super().__init__(build_dir, env, screen=(1280, 1024), pages=known_journal(),
+                         prepare=add_unreadable_day if unreadable_day else None)
         self.console.click("#open-journal")
         self.console.click("#open-wheel-stats")
-
-    def close(self):
-        self.program.stop()
-        self.installation.__exit__()
-        shutil.rmtree(self.home, ignore_errors=True)
 
     def choose(self, select, value):
         self.console.evaluate("(function (s) { s.value = %s; s.dispatchEvent(new Event('change')); })"
