@@ -92,6 +92,16 @@ class JournalScene:
     def journal_entries(self):
         return [json.loads(line) for line in self.journal_lines()]
 
+    def saved_file(self, key, result):
+        """Presses `key` and answers the file in Documents that the line `result` says it saved."""
+        self.console.click(key)
+        wait_for(lambda: text_of(self.console, result), what=f"where {key} saved its file")
+        shown = text_of(self.console, result)
+        documents = os.path.join(self.home, "Documents")
+        if documents not in shown:
+            raise AssertionError(f"{shown!r} names no file in {documents}")
+        return shown[shown.index(documents):]
+
     def rows(self):
         return self.console.evaluate(
             "Array.from(document.querySelectorAll('#journal-entries tr'),"
@@ -154,12 +164,7 @@ class JournalView(unittest.TestCase):
         wait_for(lambda: scene.rows()[0] == ["round", ""] and len(scene.rows()) == 6,
                  what="the new round in the view")
 
-        self.console.click("#export-csv")
-        wait_for(lambda: text_of(self.console, "#export-result"), what="where the export went")
-        shown = text_of(self.console, "#export-result")
-        documents = os.path.join(scene.home, "Documents")
-        self.assertIn(documents, shown)
-        path = shown[shown.index(documents):]
+        path = scene.saved_file("#export-csv", "#export-result")
         self.assertTrue(os.path.isfile(path), path)
         with open(path, "rb") as file:
             raw = file.read()

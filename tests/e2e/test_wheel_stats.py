@@ -209,12 +209,7 @@ class WheelStats(unittest.TestCase):
         self.console.send("Emulation.clearDeviceMetricsOverride")
         self.console.send("Emulation.setEmulatedMedia", media="")
 
-        self.console.click("#wheel-stats-export")
-        wait_for(lambda: text_of(self.console, "#wheel-stats-export-result"), what="the export")
-        shown = text_of(self.console, "#wheel-stats-export-result")
-        documents = os.path.join(scene.home, "Documents")
-        self.assertIn(documents, shown)
-        path = shown[shown.index(documents):]
+        path = scene.saved_file("#wheel-stats-export", "#wheel-stats-export-result")
         self.assertTrue(path.endswith("wheel-counts-2026-12-15.csv"), path)
         # The journal view's own line answers only its own exports.
         self.assertEqual(text_of(self.console, "#export-result"), "")
