@@ -10,15 +10,10 @@ import { followSiteFile, onSiteChange, changeConcerns } from './follow-file.mjs'
 import { fetchDictionary, sameDictionary, dictionaryPath } from './dictionary-file.mjs';
 import { fitLine, shrinkToFit } from './fit-text.mjs';
 import { $ } from './ui.mjs';
+import { TICKER_PX_PER_SECOND, tickerSteps } from './ticker-steps.mjs';
 
 const DICT_REFRESH_MS = 5000; // where no change is told: the dictionary changes rarely
 const STRIP_SIZE = 30; // a tall screen shows them all, a wide one what its line holds
-// A scrolling message keeps its speed (a pass takes a second for each 120 px of its text) and
-// moves in 30 steps a second, the frame rate of video, some 5 to 7 px a step. Each frame the
-// display draws is composited in software and copied into the window whole, so steps cost about
-// a third less than moving at every frame of the screen; fewer steps would show.
-const TICKER_PX_PER_SECOND = 120;
-const TICKER_STEPS_PER_SECOND = 30;
 
 let state = null; // last good table state
 let dict = {};
@@ -172,9 +167,11 @@ function drawMessage(pageDir) {
   if (fits) return;
   line.style.fontSize = '';
   const seconds = Math.max(10, Math.round(line.scrollWidth / TICKER_PX_PER_SECOND));
-  line.style.setProperty('--scroll-seconds', String(seconds));
-  line.style.setProperty('--scroll-steps', String(seconds * TICKER_STEPS_PER_SECOND));
   line.classList.add('scrolling');
+  const { steps, stepPx } = tickerSteps(line.getBoundingClientRect().width, seconds);
+  line.style.setProperty('--scroll-seconds', String(seconds));
+  line.style.setProperty('--scroll-steps', String(steps));
+  line.style.setProperty('--scroll-to', `${(line.dir === 'rtl' ? 1 : -1) * steps * stepPx}px`);
 }
 
 // The newest round's maximum token, or '' when there is none.
