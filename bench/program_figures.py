@@ -111,9 +111,12 @@ SUBMIT_AT = """(async function () {
   return [submitted, at()];
 })()"""
 
-# The stages of a round on its way to the display, in order: (name, from mark, to mark).
+# The stages of a round on its way to the display, in order: (name, from mark, to mark). The
+# event carries the table file, so the display asks for it only after a change the event carried
+# no content for (the fetch stages then show "-").
 TRACE_STAGES = (
     ("the call until the event reaches the display", "submitted", "told"),
+    ("the event until the number is in the document", "told", "shown"),
     ("the event until the display asks for the table file", "told", "fetch_start"),
     ("the table file's fetch", "fetch_start", "fetch_end"),
     ("the fetched file until the number is in the document (read, parse, draw)", "fetch_end",

@@ -42,11 +42,14 @@ async function fetchWithLimit(url) {
 // `minGapMs` apart, so a burst of saves costs a bounded number of redraws. Following ends,
 // without another call of `onText`, once `stopped()` answers true.
 // Given `whenTold` (answers a Promise of the next change after the moment it is called), it
-// holds no request: it asks plainly, and again only once told of a change.
-async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, retryMs = 500, minGapMs = 0, stopped = () => false }) {
+// holds no request: it asks plainly, and again only once told of a change. Given `toldText` as
+// well (answers the content the latest change told carried, or undefined when it carried none),
+// a change that carried the content is taken as it is, without asking.
+async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, toldText = () => undefined, retryMs = 500, minGapMs = 0, stopped = () => false }) {
   let version = null;
   let lastText;
   let askedAt = -Infinity;
+  let given;
   while (!stopped()) {
     const early = askedAt + minGapMs - now();
     if (early > 0) await sleep(early);
@@ -54,35 +57,48 @@ async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null,
     askedAt = now();
     let answered = false;
     try {
-      const held = !told && version !== null;
-      const response = await fetchFile(held ? `${url}?wait=${encodeURIComponent(version)}` : url);
-      const next = response.headers.get('X-File-Version');
-      const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
-      if (stopped()) return;
-      if (text !== lastText) {
-        lastText = text;
-        await onText(text);
-      }
-      if (next !== null && (response.ok || response.status === 404)) {
-        version = next;
+      if (typeof given === 'string') {
+        if (given !== lastText) {
+          lastText = given;
+          await onText(given);
+        }
         answered = true;
+      } else {
+        const held = !told && version !== null;
+        const response = await fetchFile(held ? `${url}?wait=${encodeURIComponent(version)}` : url);
+        const next = response.headers.get('X-File-Version');
+        const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
+        if (stopped()) return;
+        if (text !== lastText) {
+          lastText = text;
+          await onText(text);
+        }
+        if (next !== null && (response.ok || response.status === 404)) {
+          version = next;
+          answered = true;
+        }
       }
     } catch {
       // Server gone or stopping: ask again after the pause.
     }
+    given = undefined;
     if (!answered) await sleep(retryMs);
-    else if (told) await told;
+    else if (told) {
+      await told;
+      given = toldText();
+    }
   }
 }
 
 // Inside the program every page is told when files of the site change (the event
 // 'rr-site-change', promised by the flag `rrSiteChangeEvents`, whose detail lists the changed
-// files' paths in the site, or is null when any may have changed), so that no page keeps a
-// request open. Calls `listener(files)` at each change and answers true, or answers false where
-// no page is told (a browser, the tests): then a page follows its files through held requests.
+// files' paths in the site, or is null when any may have changed, and whose `contents` holds
+// the new content of some of them by path), so that no page keeps a request open. Calls
+// `listener(files, contents)` at each change and answers true, or answers false where no page is
+// told (a browser, the tests): then a page follows its files through held requests.
 function onSiteChange(listener) {
   if (typeof self === 'undefined' || !self.rrSiteChangeEvents) return false;
-  self.addEventListener('rr-site-change', (event) => listener(event.detail ?? null));
+  self.addEventListener('rr-site-change', (event) => listener(event.detail ?? null, event.contents ?? {}));
   return true;
 }
 
@@ -94,28 +110,32 @@ function changeConcerns(files, wanted) {
   return files.some(typeof wanted === 'function' ? wanted : (file) => file === wanted);
 }
 
-// A `whenTold` for followFile of the site file `url` from the site's change events, or null
-// where there are none.
+// `whenTold` and `toldText` for followFile of the site file `url` from the site's change events,
+// or null where there are none. The text is that of the latest change of the file, so that
+// changes told while the page was busy leave it the newest content.
 function siteChangeWaiter(url) {
   let waiting = [];
-  const told = onSiteChange((files) => {
+  let latest;
+  const told = onSiteChange((files, contents) => {
     if (!changeConcerns(files, url)) return;
+    latest = typeof contents[url] === 'string' ? contents[url] : undefined;
     const now = waiting;
     waiting = [];
     now.forEach((resolve) => resolve());
   });
-  return told ? () => new Promise((resolve) => waiting.push(resolve)) : null;
+  if (!told) return null;
+  return { whenTold: () => new Promise((resolve) => waiting.push(resolve)), toldText: () => latest };
 }
 
 // Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
 function followSiteFile(url, onText, stopped = () => false) {
-  const whenTold = siteChangeWaiter(url);
+  const waiter = siteChangeWaiter(url);
   return followFile(url, onText, {
     fetchFile: fetchWithLimit,
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     now: () => performance.now(),
-    minGapMs: whenTold ? 0 : MIN_FOLLOW_GAP_MS,
-    whenTold,
+    minGapMs: waiter ? 0 : MIN_FOLLOW_GAP_MS,
+    ...waiter,
     stopped,
   });
 }

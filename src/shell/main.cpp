@@ -72,7 +72,8 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     if (unwritten_launcher) server.server->serve_launcher_page(*unwritten_launcher);
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
 
-    rr::QtWebView web_view(rr::SiteOrigin{paths.site_dir, origin, server.server->request_key()});
+    rr::QtWebView web_view(
+        rr::SiteOrigin{paths.site_dir, origin, server.server->request_key(), paths.json_file});
     // How a save reaches a page: the site tells its listeners, SiteChanges (which also sees the
     // changes other programs make) names the files, and the web view sends every page the
     // site-change event.

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include <type_traits>
 
 #include "base/mutex.h"
+#include "storage/safe_file.h"
 #include "storage/utf8_path.h"
 #include "webview/bridge_script.h"
 #include "webview/download_saver.h"
@@ -34,6 +36,11 @@
 namespace rr {
 
 namespace {
+
+// The name the pages know the table file by; a site-change event carries its content, up to
+// this size.
+constexpr char kTableFileName[] = "velmoran.json";
+constexpr std::size_t kLargestToldContent = 1 << 20;
 
 // Runs `work` on the GUI thread and hands back its answer or its exception.
 template <typename Work>
@@ -160,18 +167,36 @@ struct QtWebView::Impl {
     }
 
     // The event is made in the page's own world, where its listeners can read the detail; no
-    // files is sent as null. The pages share one renderer, which reads and draws for one page
-    // after another: pages without a host object (the display the players watch) are told first,
-    // so that theirs are the first reads and draws of a change.
+    // files is sent as null. The table file, which every page shows, travels in the event as
+    // well (`contents`), read as it is now: it was just flushed and put in place, since the
+    // program tells a save once it is durable. So a page shows it without asking the page server,
+    // whose requests each pass through this thread (the engine's request handling runs here) and
+    // so waited behind the call that saved. The pages share one renderer, which reads and draws
+    // for one page after another: pages without a host object (the display the players watch)
+    // are told first, so that theirs are the first reads and draws of a change.
     void tell_pages_of_site_change(const std::vector<std::string>& files) {
         QJsonArray names;
-        for (const std::string& file : files) names.append(QString::fromStdString(file));
+        QJsonObject contents;
+        for (const std::string& file : files) {
+            names.append(QString::fromStdString(file));
+            if (file == kTableFileName) {
+                const Result<std::string> read = read_whole_file(site.table_file);
+                if (read.ok() && read.value().size() <= kLargestToldContent) {
+                    contents.insert(QString::fromStdString(file),
+                                    QString::fromUtf8(read.value().data(),
+                                                      static_cast<qsizetype>(read.value().size())));
+                }
+            }
+        }
         const QString detail =
             files.empty() ? QStringLiteral("null")
                           : QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
         const QString script =
-            QStringLiteral("window.dispatchEvent(new CustomEvent('%1', {detail: %2}));")
-                .arg(QLatin1String(kSiteChangeEvent), detail);
+            QStringLiteral(
+                "window.dispatchEvent(Object.assign(new CustomEvent('%1', {detail: %2}), "
+                "{contents: %3}));")
+                .arg(QLatin1String(kSiteChangeEvent), detail,
+                     QString::fromUtf8(QJsonDocument(contents).toJson(QJsonDocument::Compact)));
         MutexLock lock(mutex);
         for (const bool has_host : {false, true}) {
             for (const auto& [id, view] : windows) {

@@ -16,6 +16,8 @@ struct SiteOrigin {
     std::filesystem::path site_dir;
     std::string origin;  // "http://127.0.0.1:PORT"
     std::string request_key;
+    // The table file, served as "velmoran.json": site-change events carry its content.
+    std::filesystem::path table_file;
 };
 
 // The web view on Qt 6 WebEngine. Create it once, on the main thread, before any window; it owns

@@ -1,8 +1,8 @@
 """What each page reads for one change: the requests every page window makes to the page server
 and the calls it makes to its host object, counted in the installed program while one round is
 recorded, one dictionary is changed, and another language's dictionary is. A page that reads a
-file the change did not touch, or asks the journal's health when the journal did not change,
-fails here."""
+file the change did not touch or whose content the change event carried, or asks the journal's
+health when the journal did not change, fails here."""
 
 import os
 import time
@@ -98,12 +98,12 @@ class ReadsPerChange(unittest.TestCase):
     def test_each_change_is_read_by_the_pages_it_concerns_and_by_no_other(self):
         cases = [
             # A round saves the table file and appends to the journal: the display and the console
-            # read the table file once each, the console asks the journal's health once; nobody
-            # reads a dictionary.
+            # take the table file from the change event, which carries it, without asking the
+            # server; the console asks the journal's health once; nobody reads a dictionary.
             ("a round", lambda: self.round(2), {
                 "launcher": ([], []),
-                "console": (["velmoran.json"], ["journal_health", "submit_spin"]),
-                "display": (["velmoran.json"], []),
+                "console": ([], ["journal_health", "submit_spin"]),
+                "display": ([], []),
             }),
             # The display language's dictionary, written by another program: the display reads it
             # again, and that is all.

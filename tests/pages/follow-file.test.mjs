@@ -177,6 +177,63 @@ test('told of changes, a file is read plainly and again only after each change, 
   assert.equal(events.filter((event) => event.startsWith('ask')).length, 4);
 });
 
+// The program's change event carries the table file's new content: the page takes it without
+// asking the server, and asks again for a change that carries none (a writer outside the
+// program). Of changes told while the page draws, the newest content is taken.
+test('a told change that carries the content is taken without asking, the newest of several', async () => {
+  const events = [];
+  let waiting = [];
+  let latest;
+  const tell = (text) => {
+    events.push(`told ${text}`);
+    latest = text;
+    const now = waiting;
+    waiting = [];
+    now.forEach((resolve) => resolve());
+  };
+  let stop = false;
+  let drawing = null;
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+  const following = followFile('velmoran.json', async (text) => {
+    events.push(`text ${text}`);
+    await drawing;
+  }, {
+    fetchFile: async (url) => {
+      events.push(`ask ${url}`);
+      return new Response('fetched', { headers: { 'X-File-Version': 'v' } });
+    },
+    sleep: async () => {},
+    now: () => 0,
+    whenTold: () => new Promise((resolve) => waiting.push(resolve)),
+    toldText: () => latest,
+    stopped: () => stop,
+  });
+  await settle();
+  tell('a');
+  await settle();
+  let drawn;
+  drawing = new Promise((resolve) => { drawn = resolve; });
+  tell('b');
+  await settle();
+  tell('c');
+  tell('d');
+  drawn();
+  drawing = null;
+  await settle();
+  tell(undefined);
+  await settle();
+  stop = true;
+  tell(undefined);
+  await following;
+  assert.deepEqual(events, [
+    'ask velmoran.json', 'text fetched',
+    'told a', 'text a',
+    'told b', 'text b', 'told c', 'told d', 'text d',
+    'told undefined', 'ask velmoran.json', 'text fetched',
+    'told undefined',
+  ]);
+});
+
 // What each page reads again for a change told with the files listed: the display its table file
 // and its dictionary (Persian here), the console the journal's health.
 test('a told change is read again only by the pages whose files it names', () => {
