@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "page_calls/page_contract.h"
+
 namespace rr {
 
 namespace {
@@ -175,8 +177,9 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
     follow_open_windows();
     const auto launcher = _window_ref();
     if (!launcher) return;
-    const std::string script = "window.__resetButton && window.__resetButton('" + kind + "', " +
-                               std::to_string(index) + ");";
+    const std::string hook = std::string("window.") + kResetKeyHook;
+    const std::string script =
+        hook + " && " + hook + "('" + kind + "', " + std::to_string(index) + ");";
     ignoring_failure([&] { web_view_.run_script(*launcher, script); });
 }
 

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "base/mutex.h"
+#include "page_calls/page_contract.h"
 #include "storage/utf8_path.h"
 #include "webview/bridge_script.h"
 #include "webview/download_saver.h"
