@@ -3,6 +3,8 @@
 // `fetchWithLimit` gives up a request that hangs on a dead connection. The display and the
 // console follow the table data file with these, and the console the journal's day files.
 
+import { SITE_CHANGE_EVENT, SITE_CHANGE_FLAG } from './page-contract.mjs';
+
 // At most 20 redraws a second while saves pour in, where held requests follow a file. Told of
 // changes, a page asks at once: changes told while it reads are taken together by its next read.
 const MIN_FOLLOW_GAP_MS = 50;
@@ -91,14 +93,14 @@ async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null,
 }
 
 // Inside the program every page is told when files of the site change (the event
-// 'rr-site-change', promised by the flag `rrSiteChangeEvents`, whose detail lists the changed
-// files' paths in the site, or is null when any may have changed, and whose `contents` holds
-// the new content of some of them by path), so that no page keeps a request open. Calls
+// SITE_CHANGE_EVENT, promised by the flag SITE_CHANGE_FLAG, whose detail lists the changed files'
+// paths in the site, or is null when any may have changed, and whose `contents` holds the new
+// content of some of them by path), so that no page keeps a request open. Calls
 // `listener(files, contents)` at each change and answers true, or answers false where no page is
 // told (a browser, the tests): then a page follows its files through held requests.
 function onSiteChange(listener) {
-  if (typeof self === 'undefined' || !self.rrSiteChangeEvents) return false;
-  self.addEventListener('rr-site-change', (event) => listener(event.detail ?? null, event.contents ?? {}));
+  if (typeof self === 'undefined' || !self[SITE_CHANGE_FLAG]) return false;
+  self.addEventListener(SITE_CHANGE_EVENT, (event) => listener(event.detail ?? null, event.contents ?? {}));
   return true;
 }
 

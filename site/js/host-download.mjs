@@ -1,8 +1,11 @@
 // The host answers every file a console view has it save (a CSV export, a printout) with the one
-// event `hostdownload` on `window`, whoever asked. A view names its request with
+// event DOWNLOAD_SAVED_EVENT on `window`, whoever asked. A view names its request with
 // `awaitDownload(tag)` just before handing the file over and hears with `onHostDownload(tag,
 // listener)`: the answer reaches only the view whose request is awaited, once, and none when
 // none is. `drawSaved` shows an answer as the views do.
+
+import { DOWNLOAD_SAVED_EVENT } from './page-contract.mjs';
+
 let awaited = null;
 
 function awaitDownload(tag) {
@@ -11,7 +14,7 @@ function awaitDownload(tag) {
 
 // `listener` gets { saved, path } (path: the file's full path, empty when nothing was saved).
 function onHostDownload(tag, listener) {
-  window.addEventListener('hostdownload', (event) => {
+  window.addEventListener(DOWNLOAD_SAVED_EVENT, (event) => {
     if (awaited !== tag) return;
     awaited = null;
     const { saved, path } = event.detail ?? {};

@@ -1,11 +1,13 @@
-// The calls of the console and the translation editor to their host object, `window.host`,
-// which the program gives those pages (the display has none): waiting for it, and calling its
+// The calls of the console and the translation editor to their host object, which the program
+// gives those pages on `window` (the display has none): waiting for it, and calling its
 // operations.
+
+import { HOST_OBJECT, HOST_READY_EVENT } from './page-contract.mjs';
 
 // Runs init once the page's host object is there.
 function whenHostReady(init) {
-  if (window.host) init();
-  else window.addEventListener('hostready', init, { once: true });
+  if (window[HOST_OBJECT]) init();
+  else window.addEventListener(HOST_READY_EVENT, init, { once: true });
 }
 
 // A function that calls a host operation, `call(operation, ...args)`, and answers its success
@@ -16,7 +18,7 @@ function hostCaller(report) {
   return async (operation, ...args) => {
     let reply;
     try {
-      reply = await window.host[operation](...args);
+      reply = await window[HOST_OBJECT][operation](...args);
     } catch (error) {
       await report({ message: String(error?.message ?? error), rejected: true });
       return null;

@@ -284,7 +284,7 @@ function drawExportResult() {
 }
 
 // The page hands the file to the web-view layer as a download; the host saves it and answers
-// with `hostdownload`.
+// as host-download.mjs hears.
 async function exportCsv() {
   const days = daysBetween(view.days, $('export-from').value, $('export-to').value);
   if (!days.length) return;

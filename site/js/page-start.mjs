@@ -6,9 +6,11 @@
 // failed start in a row, up to 30 s, so that a file missing for good costs little. Meanwhile the
 // page says that it could not start and will try again.
 //
-// The document names its module in the attribute data-page-module of the script element that
-// loads this one, and fetches it alongside with <link rel="modulepreload">, so that the start
-// costs no extra round trip.
+// The document names its module in the attribute PAGE_MODULE_ATTRIBUTE of the script element
+// that loads this one, and fetches it alongside with <link rel="modulepreload">, so that the
+// start costs no extra round trip.
+
+import { PAGE_MODULE_ATTRIBUTE, PAGE_STARTED_ATTRIBUTE } from './page-contract.mjs';
 
 const FIRST_PAUSE_MS = 1000;
 const LONGEST_PAUSE_MS = 30000;
@@ -89,12 +91,12 @@ const sessionAttempts = {
   },
 };
 
-const entry = typeof document === 'undefined' ? null : document.querySelector('script[data-page-module]');
+const entry = typeof document === 'undefined' ? null : document.querySelector(`script[${PAGE_MODULE_ATTRIBUTE}]`);
 if (entry) {
   // Tells the window that this script arrived and runs: a page whose start script never came is
   // loaded again by the window (the program's web view).
-  document.documentElement.setAttribute('data-page-started', '');
-  const url = new URL(entry.dataset.pageModule, entry.src);
+  document.documentElement.setAttribute(PAGE_STARTED_ATTRIBUTE, '');
+  const url = new URL(entry.getAttribute(PAGE_MODULE_ATTRIBUTE), entry.src);
   startPage(() => import(url.href), {
     reload: () => location.reload(),
     wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),

@@ -6,9 +6,24 @@
 #include <vector>
 
 #include "page_calls/host_object.h"
-#include "site_state/site.h"
 
 namespace rr {
+
+// The API a page kind's windows offer their page.
+enum class PageApi { none, console, editor };
+
+// Makes the API object of a new page window, on the screen with the given index, and answers it
+// as the window's host object, which keeps it alive.
+using MakeHost = std::function<HostObject(int screen_index)>;
+
+// How the API objects of the page windows are made; `main` gives them over the one site.
+struct PageApis {
+    MakeHost console;  // the operator's console
+    MakeHost editor;   // the translation editor
+
+    // The host object of a new window whose page is offered `api`; none for PageApi::none.
+    std::optional<HostObject> host_for(PageApi api, int screen_index) const;
+};
 
 // How the windows of one page kind are made.
 struct AppDef {
@@ -17,9 +32,7 @@ struct AppDef {
     std::string page;  // resource name of the page file
     int width = 0;
     int height = 0;
-    // Makes a fresh host object for a new window on the screen with the given index; none for a
-    // page that is given no API.
-    std::function<std::optional<HostObject>(Site& site, int screen_index)> make_host;
+    PageApi api = PageApi::none;
     // The page saves its CSV exports and printouts into Documents (the console).
     bool saves_files = false;
 };

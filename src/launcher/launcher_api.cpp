@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "page_calls/page_contract.h"
+
 namespace rr {
 
 namespace {
@@ -41,11 +43,12 @@ void ignoring_failure(Step step) {
 
 }  // namespace
 
-LauncherApi::LauncherApi(WebView& web_view, Site& site, WindowRef window_ref,
-                         ShutdownSteps shutdown, KeepAwake& keep_awake,
+LauncherApi::LauncherApi(WebView& web_view, AppPaths paths, PageApis page_apis,
+                         WindowRef window_ref, ShutdownSteps shutdown, KeepAwake& keep_awake,
                          std::vector<AppDef> app_defs, Clock clock)
     : web_view_(web_view),
-      site_(site),
+      paths_(std::move(paths)),
+      page_apis_(std::move(page_apis)),
       _window_ref(std::move(window_ref)),
       shutdown_(std::move(shutdown)),
       app_defs_(std::move(app_defs)),
@@ -113,7 +116,7 @@ std::string LauncherApi::open_window(const std::string& file, long long screen_i
     const auto def = std::find_if(app_defs_.begin(), app_defs_.end(),
                                   [&](const AppDef& candidate) { return candidate.kind == file; });
     if (def == app_defs_.end()) return "unavailable";
-    const std::filesystem::path page = site_.paths().resource_path(def->page);
+    const std::filesystem::path page = paths_.resource_path(def->page);
     if (!is_page_file(page)) return "unavailable";
     const std::vector<ScreenGeometry> screens = web_view_.screens();
     if (screen_index < 0 || screen_index >= static_cast<long long>(screens.size())) {
@@ -131,7 +134,7 @@ std::string LauncherApi::open_window(const std::string& file, long long screen_i
         options.fullscreen = true;
         options.resizable = false;
         options.screen = static_cast<int>(screen_index);
-        options.host = def->make_host(site_, static_cast<int>(screen_index));
+        options.host = page_apis_.host_for(def->api, static_cast<int>(screen_index));
         options.saves_files = def->saves_files;
         window = web_view_.create_window(options);
     } catch (...) {
@@ -174,8 +177,9 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
     follow_open_windows();
     const auto launcher = _window_ref();
     if (!launcher) return;
-    const std::string script = "window.__resetButton && window.__resetButton('" + kind + "', " +
-                               std::to_string(index) + ");";
+    const std::string hook = std::string("window.") + kResetKeyHook;
+    const std::string script =
+        hook + " && " + hook + "('" + kind + "', " + std::to_string(index) + ");";
     ignoring_failure([&] { web_view_.run_script(*launcher, script); });
 }
 
@@ -281,8 +285,7 @@ void LauncherApi::shut_down(std::optional<WindowId> launcher,
         _child_windows.clear();
     }
     ignoring_failure([&] { shutdown_.stop_page_server(); });
-    // The process ends without clean-up: journal entries still waiting are kept now.
-    site_.journal().close();
+    ignoring_failure([&] { shutdown_.close_journal(); });
     ignoring_failure([&] { shutdown_.release_instance(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (launcher) ignoring_failure([&] { web_view_.destroy_window(*launcher); });

@@ -13,15 +13,17 @@
 #include "launcher/keep_awake.h"
 #include "page_calls/host_object.h"
 #include "page_calls/operation_table.h"
-#include "site_state/site.h"
+#include "storage/app_paths.h"
 #include "text/json_text.h"
 #include "webview/web_view.h"
 
 namespace rr {
 
-// What the shutdown needs from the process around the launcher.
+// What the shutdown needs from the process around the launcher, in the order it runs them.
 struct ShutdownSteps {
     std::function<void()> stop_page_server;  // stops the serve loop and waits for it
+    // The process ends without clean-up: journal entries still waiting are kept now.
+    std::function<void()> close_journal;
     // Gives up the site to a later start: after the journal's last write, so that a start in
     // that moment never hands out a sequence number this program is still writing.
     std::function<void()> release_instance;
@@ -42,8 +44,11 @@ class LauncherApi {
     // this time (a TV switched to another input and back, screens waking after the PC).
     static constexpr std::chrono::seconds kScreenReturnTime{10};
 
-    LauncherApi(WebView& web_view, Site& site, WindowRef window_ref, ShutdownSteps shutdown,
-                KeepAwake& keep_awake, std::vector<AppDef> app_defs = APP_DEFS,
+    // The page files are found in `paths`; `page_apis` makes the API object of each page window
+    // that offers one.
+    LauncherApi(WebView& web_view, AppPaths paths, PageApis page_apis, WindowRef window_ref,
+                ShutdownSteps shutdown, KeepAwake& keep_awake,
+                std::vector<AppDef> app_defs = APP_DEFS,
                 Clock clock = &std::chrono::steady_clock::now);
     ~LauncherApi();
     LauncherApi(const LauncherApi&) = delete;
@@ -92,7 +97,8 @@ class LauncherApi {
         EXCLUDES(registry_mutex_);
 
     WebView& web_view_;
-    Site& site_;
+    const AppPaths paths_;
+    const PageApis page_apis_;
     const WindowRef _window_ref;
     const ShutdownSteps shutdown_;
     const std::vector<AppDef> app_defs_;

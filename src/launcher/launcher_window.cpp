@@ -2,14 +2,15 @@
 
 namespace rr {
 
-LauncherWindow create_launcher_window(WebView& web_view, const std::string& url, Site& site,
+LauncherWindow create_launcher_window(WebView& web_view, const std::string& url,
+                                      const AppPaths& paths, PageApis page_apis,
                                       ShutdownSteps shutdown, KeepAwake& keep_awake) {
     // Never emptied: the API object keeps answering the window after it closed, until a new one
     // takes its place.
     LauncherWindow launcher;
     launcher.holder = std::make_shared<std::atomic<WindowId>>(0);
     launcher.api = std::make_unique<LauncherApi>(
-        web_view, site,
+        web_view, paths, std::move(page_apis),
         [holder = launcher.holder]() -> std::optional<WindowId> {
             const WindowId window = holder->load();
             if (window == 0) return std::nullopt;

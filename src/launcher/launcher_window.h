@@ -21,10 +21,11 @@ struct LauncherWindow {
     WindowId window() const { return holder->load(); }
 };
 
-// Creates the launcher's API object, then the launcher window on `url` with that object as its
-// host object. The API object finds the window through the holder, filled once it exists.
-// `keep_awake` outlives the API object.
-LauncherWindow create_launcher_window(WebView& web_view, const std::string& url, Site& site,
+// Creates the launcher's API object (see LauncherApi for `paths` and `page_apis`), then the
+// launcher window on `url` with that object as its host object. The API object finds the window
+// through the holder, filled once it exists. `keep_awake` outlives the API object.
+LauncherWindow create_launcher_window(WebView& web_view, const std::string& url,
+                                      const AppPaths& paths, PageApis page_apis,
                                       ShutdownSteps shutdown, KeepAwake& keep_awake);
 
 // Brings the launcher window to the front. One closed through its frame (page windows keep the

@@ -21,7 +21,6 @@
 #include "storage/app_paths.h"
 #include "storage/file_version.h"
 #include "storage/safe_file.h"
-#include "storage/save_listener.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -300,22 +299,15 @@ class SiteHttpServer final : public httplib::Server {
 }  // namespace
 
 struct PageServer::Impl {
-    Impl(Site& site, std::chrono::milliseconds hold, PageServerLimits limits)
+    Impl(const AppPaths& paths, std::chrono::milliseconds hold, PageServerLimits limits)
         : key(make_request_key()),
-          root(fs::canonical(site.paths().site_dir)),
-          table_root(fs::canonical(site.paths().table_dir)),
+          root(fs::canonical(paths.site_dir)),
+          table_root(fs::canonical(paths.table_dir)),
           launcher_file(table_root / "launcher.html"),
           files(root, table_root),
           longest_hold(hold),
           most_held(limits.held),
-          server(limits.connections),
-          save_listener(site.listeners(), [this](const fs::path&) {
-              {
-                  MutexLock lock(wake_mutex);
-                  ++saves;
-              }
-              wake_signal.notify_all();
-          }) {}
+          server(limits.connections) {}
 
     const std::string key;
     const fs::path root;
@@ -339,8 +331,6 @@ struct PageServer::Impl {
     std::condition_variable_any wake_signal;
     bool stopping GUARDED_BY(wake_mutex) = false;
     std::uint64_t saves GUARDED_BY(wake_mutex) = 0;
-    // Last, so that it stops listening before anything it uses is gone.
-    SaveListener save_listener;
 
     // Waits until the file's version differs from `known`, the longest hold passes or the
     // server stops.
@@ -461,8 +451,9 @@ struct PageServer::Impl {
     }
 };
 
-PageServer::PageServer(Site& site, std::chrono::milliseconds longest_hold, PageServerLimits limits)
-    : impl_(std::make_unique<Impl>(site, longest_hold, limits)) {
+PageServer::PageServer(const AppPaths& paths, std::chrono::milliseconds longest_hold,
+                       PageServerLimits limits)
+    : impl_(std::make_unique<Impl>(paths, longest_hold, limits)) {
     SiteHttpServer& server = impl_->server;
     server.set_tcp_nodelay(true);
     // What the answers announce of the connection's life; serve_connection keeps to it.
@@ -502,6 +493,14 @@ void PageServer::serve_launcher_page(std::string page) {
     impl_->launcher_page = std::make_shared<const std::string>(std::move(page));
 }
 
+void PageServer::site_file_saved() {
+    {
+        MutexLock lock(impl_->wake_mutex);
+        ++impl_->saves;
+    }
+    impl_->wake_signal.notify_all();
+}
+
 void PageServer::stop() {
     std::call_once(impl_->stopped, [this] {
         {
@@ -514,9 +513,9 @@ void PageServer::stop() {
     });
 }
 
-StaticServer start_static_server(Site& site, std::chrono::milliseconds longest_hold,
+StaticServer start_static_server(const AppPaths& paths, std::chrono::milliseconds longest_hold,
                                  PageServerLimits limits) {
-    auto server = std::make_shared<PageServer>(site, longest_hold, limits);
+    auto server = std::make_shared<PageServer>(paths, longest_hold, limits);
     return StaticServer{server->port(), server};
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "site_state/site.h"
+#include "storage/app_paths.h"
 
 namespace rr {
 
@@ -38,12 +38,12 @@ struct PageServerLimits {
 // held until the file's version differs from the one given, `longest_hold` passes or the server
 // stops, and is then answered as usual: a client that is not told of site changes (a test with
 // the key) follows a changing file with one open request instead of polling it. A save
-// of the program's own answers it at once (the server listens to the site's saves); a change
-// made outside the program is seen within a second.
+// of the program's own answers it at once once the server is told of it (site_file_saved); a
+// change made outside the program is seen within a second.
 class PageServer {
   public:
-    // Binds; throws on failure.
-    explicit PageServer(Site& site,
+    // Serves `paths.site_dir`, the table's files from `paths.table_dir`. Binds; throws on failure.
+    explicit PageServer(const AppPaths& paths,
                         std::chrono::milliseconds longest_hold = std::chrono::seconds(25),
                         PageServerLimits limits = {});
     ~PageServer();
@@ -60,6 +60,9 @@ class PageServer {
     // page, when the site folder could not take it.
     void serve_launcher_page(std::string page);
 
+    // The program saved a file of the site: held requests look at their files again at once.
+    void site_file_saved();
+
     // Ends the serve loop, answers held requests at once and waits until the requests in
     // progress have ended.
     void stop();
@@ -74,7 +77,7 @@ struct StaticServer {
     std::shared_ptr<PageServer> server;
 };
 
-StaticServer start_static_server(Site& site,
+StaticServer start_static_server(const AppPaths& paths,
                                  std::chrono::milliseconds longest_hold = std::chrono::seconds(25),
                                  PageServerLimits limits = {});
 

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "desktop/single_instance.h"
@@ -20,8 +22,11 @@
 #include "shell/startup_checks.h"
 #include "site_state/site.h"
 #include "storage/app_paths.h"
+#include "storage/save_listener.h"
 #include "storage/stale_temp_files.h"
 #include "storage/table_dir.h"
+#include "table/user_api.h"
+#include "translations/edit_translate_api.h"
 #include "webview/qt_web_view.h"
 #include "webview/site_changes.h"
 
@@ -63,13 +68,17 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     for (const auto& folder : {paths.table_dir, paths.json_file.parent_path(), paths.languages_dir})
         rr::remove_stale_temp_files(folder);
     // Journal entries an earlier run could not write go to the journal before any new one.
-    (void)site.journal().health();
+    site.journal().write_kept_entries();
 
     const std::optional<std::string> unwritten_launcher = rr::write_launcher_html(paths.table_dir);
-    // Declared after the site, so that it stops listening to the site's saves before the site
-    // goes, should start-up fail below.
-    const rr::StaticServer server = rr::start_static_server(site);
+    const rr::StaticServer server = rr::start_static_server(paths);
     if (unwritten_launcher) server.server->serve_launcher_page(*unwritten_launcher);
+    // A save of the program's own answers the page server's held requests at once. Declared
+    // after the site, so that it stops listening before the site goes, should start-up fail below.
+    const rr::SaveListener server_hears_saves(
+        site.listeners(), [page_server = server.server](const std::filesystem::path&) {
+            page_server->site_file_saved();
+        });
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port);
 
     rr::QtWebView web_view(
@@ -80,11 +89,21 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
     const rr::SiteChanges site_changes(
         paths.table_dir, site.listeners(),
         [&web_view](const std::vector<std::string>& files) { web_view.tell_site_changed(files); });
+    // Every console and editor window offers its page an API object of its own over the one site.
+    // A console's changes are journalled under its screen, counted from 1 as people count them.
+    rr::PageApis page_apis{
+        [&site](int screen_index) {
+            return rr::host_object_owning(std::make_shared<rr::UserApi>(site, screen_index + 1));
+        },
+        [&site](int) {
+            return rr::host_object_owning(std::make_shared<rr::EditTranslateApi>(site));
+        }};
     const std::unique_ptr<rr::KeepAwake> keep_awake = rr::make_system_keep_awake();
     rr::LauncherWindow launcher = rr::create_launcher_window(
-        web_view, origin + "/launcher.html", site,
+        web_view, origin + "/launcher.html", paths, std::move(page_apis),
         rr::ShutdownSteps{[page_server = server.server] { page_server->stop(); },
-                          [&instance] { instance->release(); }, rr::force_exit_process},
+                          [&site] { site.journal().close(); }, [&instance] { instance->release(); },
+                          rr::force_exit_process},
         *keep_awake);
     instance->listen([&web_view, &launcher] { rr::show_launcher_window(web_view, launcher); });
     web_view.run(icon_if_file(paths.icon_file));

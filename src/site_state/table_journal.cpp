@@ -408,13 +408,22 @@ void TableJournal::keep_pending() {
     pending_current_ = true;
 }
 
-TableJournal::Health TableJournal::health() {
-    MutexLock lock(mutex_);
+void TableJournal::retry_waiting() {
     if (!waiting_.empty() || !pending_taken_) {
         write_waiting();
         keep_pending();
     }
+}
+
+TableJournal::Health TableJournal::health() {
+    MutexLock lock(mutex_);
+    retry_waiting();
     return {waiting_.empty(), problem_, waiting_.size()};
+}
+
+void TableJournal::write_kept_entries() {
+    MutexLock lock(mutex_);
+    retry_waiting();
 }
 
 void TableJournal::close() {

@@ -55,6 +55,11 @@ class TableJournal {
     // Tries the waiting entries again and answers how writing stands.
     Health health() EXCLUDES(mutex_);
 
+    // At the start of the program: writes the entries an earlier run kept in the pending file (see
+    // close), in order, so that they reach the journal before the first change of this run and
+    // even when none comes. Those that cannot be written yet wait as any entry does.
+    void write_kept_entries() EXCLUDES(mutex_);
+
     // At the end of the program (its exit paths call it): tries the waiting entries once more.
     // Those that still cannot be written stay in the pending file beside the table file
     // (`journal-pending.jsonl`), kept there since they began to wait, which the journal of the
@@ -77,6 +82,8 @@ class TableJournal {
     std::uint64_t enqueue(std::string day, std::string line) REQUIRES(mutex_);
     void write_waiting() REQUIRES(mutex_);
     void write_waiting_now() REQUIRES(mutex_);
+    // Tries the entries that wait, or may wait in a pending file not yet looked at.
+    void retry_waiting() REQUIRES(mutex_);
     Status find_last_sequence() REQUIRES(mutex_);
     Result<std::optional<std::string>> link_before(const std::string& day) REQUIRES(mutex_);
     void take_pending() REQUIRES(mutex_);

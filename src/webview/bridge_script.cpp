@@ -3,6 +3,8 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "page_calls/page_contract.h"
+
 namespace rr {
 
 namespace {
@@ -26,8 +28,8 @@ constexpr const char* kShim = R"JS(
         });
       };
     });
-    Object.defineProperty(window, 'host', {value: Object.freeze(host), enumerable: true});
-    window.dispatchEvent(new Event('hostready'));
+    Object.defineProperty(window, '%2', {value: Object.freeze(host), enumerable: true});
+    window.dispatchEvent(new Event('%3'));
   });
 )JS";
 
@@ -37,7 +39,8 @@ QString bridge_script() {
     QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!library.open(QIODevice::ReadOnly)) throw std::runtime_error("web channel script missing");
     return QStringLiteral("(function () {\n") + QString::fromUtf8(library.readAll()) +
-           QString::fromUtf8(kShim).arg(QString::fromUtf8(kHostChannelName)) +
+           QString::fromUtf8(kShim).arg(QLatin1String(kHostChannelName), QLatin1String(kHostObject),
+                                        QLatin1String(kHostReadyEvent)) +
            QStringLiteral("})();\n");
 }
 

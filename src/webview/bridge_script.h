@@ -8,8 +8,9 @@ namespace rr {
 inline constexpr const char* kHostChannelName = "rr_host";
 
 // The script injected before any page script of a window with a host object: it connects the
-// web channel, builds `window.host` with one Promise-returning method per operation and then
-// dispatches `hostready` on `window`. The channel library stays private to the script.
+// web channel, puts the page's host object on `window` (kHostObject, page_contract.h) with one
+// Promise-returning method per operation and then dispatches kHostReadyEvent on `window`. The
+// channel library stays private to the script.
 QString bridge_script();
 
 }  // namespace rr

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QWebEnginePage>
 
+#include "page_calls/page_contract.h"
+
 namespace rr {
 
 namespace {
@@ -37,9 +39,10 @@ std::optional<QFileInfo> reserve_in_documents(const QString& name) {
 
 void tell_page_saved(QWebEnginePage* page, bool saved, const QString& path) {
     const QJsonObject detail{{"saved", saved}, {"path", path}};
-    page->runJavaScript("window.dispatchEvent(new CustomEvent('hostdownload', {detail: " +
-                        QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact)) +
-                        "}));");
+    page->runJavaScript(
+        QStringLiteral("window.dispatchEvent(new CustomEvent('%1', {detail: %2}));")
+            .arg(QLatin1String(kDownloadSavedEvent),
+                 QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact))));
 }
 
 }  // namespace rr

@@ -13,7 +13,8 @@ namespace rr {
 // there never replaces an existing file. Answers the file made, or none when none can be.
 std::optional<QFileInfo> reserve_in_documents(const QString& name);
 
-// Tells `page` where a file it asked for went: the event `hostdownload` on `window`, with
+// Tells `page` where a file it asked for went: the event kDownloadSavedEvent (page_contract.h) on
+// `window`, with
 // `detail` {saved: true or false, path: the file's full path in the system's form, empty when
 // nothing could be made}.
 void tell_page_saved(QWebEnginePage* page, bool saved, const QString& path);

@@ -9,7 +9,8 @@
 
 namespace rr {
 
-// The channel object behind a page's `window.host`: one slot that runs an operation by name.
+// The channel object behind a page's host object (kHostObject, page_contract.h): one slot that
+// runs an operation by name.
 // Arguments and answers cross as JSON text so that member order, null and numbers survive.
 // It answers only while the page is on its home origin (`on_home_origin`); any other call is
 // refused without running.

@@ -4,15 +4,20 @@
 #include <QWebEnginePage>
 #include <algorithm>
 
+#include "page_calls/page_contract.h"
+
 namespace rr {
 
 namespace {
 
 // Answers true when the page started, or is not one that starts through js/page-start.mjs
 // (which marks the document as it runs).
-constexpr char kPageStartedCheck[] =
-    "!document.querySelector('script[data-page-module]') || "
-    "document.documentElement.hasAttribute('data-page-started')";
+QString page_started_check() {
+    return QStringLiteral(
+               "!document.querySelector('script[%1]') || "
+               "document.documentElement.hasAttribute('%2')")
+        .arg(QLatin1String(kPageModuleAttribute), QLatin1String(kPageStartedAttribute));
+}
 
 QUrl document_of(const QUrl& url) {
     return url.adjusted(QUrl::RemoveFragment);
@@ -74,7 +79,7 @@ void PageRecovery::load_again() {
 
 // Once a document has loaded, its module scripts have run.
 void PageRecovery::check_started() {
-    page_.runJavaScript(QString::fromLatin1(kPageStartedCheck), [this](const QVariant& started) {
+    page_.runJavaScript(page_started_check(), [this](const QVariant& started) {
         // No answer at all: the page is going (its window closed, a new renderer).
         if (!started.isValid()) return;
         if (started.toBool()) {

@@ -22,6 +22,7 @@
 
 #include "base/mutex.h"
 #include "storage/safe_file.h"
+#include "page_calls/page_contract.h"
 #include "storage/utf8_path.h"
 #include "webview/bridge_script.h"
 #include "webview/download_saver.h"

@@ -10,13 +10,6 @@
 
 namespace rr {
 
-// The event a page window receives when files of the site changed, and the flag that tells a
-// page it will receive it (set before any page script runs). Pages then read their files again
-// at once instead of keeping a request open to the page server, which costs the engine's network
-// thread CPU for as long as it is open.
-inline constexpr char kSiteChangeEvent[] = "rr-site-change";
-inline constexpr char kSiteChangeFlag[] = "rrSiteChangeEvents";
-
 // Learns which files of the site changed and calls `changed` on the GUI thread with their paths
 // below the site folder ('/' between names):
 // - a save or append of the program's own (told to the site's save listeners) names its file;

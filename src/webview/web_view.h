@@ -55,7 +55,8 @@ struct WindowOptions {
     std::optional<HostObject> host;
     // The page may save a CSV file it made itself (a blob of its own origin) and what it prints
     // (window.print(), as a PDF) into the user's Documents folder, and is then told where it went
-    // (the event `hostdownload`); no other download of any page is saved, nothing else printed.
+    // (the event kDownloadSavedEvent); no other download of any page is saved, nothing else
+    // printed.
     bool saves_files = false;
 };
 

@@ -2,28 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "table/user_api.h"
-#include "temp_dir.h"
-#include "translations/edit_translate_api.h"
-
 namespace {
 
-TEST(AppDefs, PageKindsTitlesPagesSizesAndHostObjects) {
+TEST(AppDefs, PageKindsTitlesPagesSizesAndApis) {
     struct Expected {
         const char* kind;
         const char* title;
         const char* page;
         int width;
         int height;
-        std::optional<std::vector<std::string>> operations;
+        rr::PageApi api;
+        bool saves_files;
     };
-    TempDir dir;
-    rr::Site site(rr::make_app_paths(dir.path()));
     const std::vector<Expected> expected = {
         {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800,
-         rr::EditTranslateApi(site).host_object().operations},
-        {"monitor", "Monitor", "monitor.html", 1280, 720, std::nullopt},
-        {"user", "admin", "user.html", 1280, 720, rr::UserApi(site).host_object().operations},
+         rr::PageApi::editor, false},
+        {"monitor", "Monitor", "monitor.html", 1280, 720, rr::PageApi::none, false},
+        {"user", "admin", "user.html", 1280, 720, rr::PageApi::console, true},
     };
     ASSERT_EQ(rr::APP_DEFS.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -34,22 +29,34 @@ TEST(AppDefs, PageKindsTitlesPagesSizesAndHostObjects) {
         EXPECT_EQ(def.page, expected[i].page);
         EXPECT_EQ(def.width, expected[i].width);
         EXPECT_EQ(def.height, expected[i].height);
-        const auto host = def.make_host(site, 0);
-        ASSERT_EQ(host.has_value(), expected[i].operations.has_value());
-        if (host) {
-            EXPECT_EQ(host->operations, *expected[i].operations);
-        }
+        EXPECT_EQ(def.api, expected[i].api);
+        EXPECT_EQ(def.saves_files, expected[i].saves_files);
     }
 }
 
-TEST(AppDefs, HostObjectsAnswerThroughTheirApi) {
-    TempDir dir;
-    rr::Site site(rr::make_app_paths(dir.path()));
-    const auto& user = rr::APP_DEFS.at(2);
-    const auto host = user.make_host(site, 1);
-    ASSERT_TRUE(host);
-    EXPECT_EQ(host->call("get_initial_data", rr::json::array()).at("status"), "success");
-    EXPECT_THROW(host->call("get_initial_data", rr::json::array({1})), rr::CallError);
+TEST(AppDefs, EachApiComesFromItsOwnFactoryForTheWindowsScreen) {
+    const auto factory = [](std::string name) {
+        return [name](int screen_index) {
+            return rr::HostObject{{name + " " + std::to_string(screen_index)}, {}};
+        };
+    };
+    const rr::PageApis apis{factory("console"), factory("editor")};
+    struct Case {
+        rr::PageApi api;
+        int screen;
+        std::optional<std::string> made;
+    };
+    const Case cases[] = {{rr::PageApi::console, 1, "console 1"},
+                          {rr::PageApi::editor, 0, "editor 0"},
+                          {rr::PageApi::none, 0, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const std::optional<rr::HostObject> host = apis.host_for(c.api, c.screen);
+        ASSERT_EQ(host.has_value(), c.made.has_value());
+        if (host) {
+            EXPECT_EQ(host->operations, std::vector<std::string>{*c.made});
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "fake_keep_awake.h"
 #include "fake_web_view.h"
+#include "site_state/site.h"
 #include "temp_dir.h"
 
 namespace {
@@ -34,7 +35,7 @@ class LauncherApiTest : public testing::Test {
         if (!api_) {
             launcher_ref_ = launcher;
             api_ = std::make_unique<rr::LauncherApi>(
-                web_view_, site_,
+                web_view_, paths_, page_apis(),
                 [this]() -> std::optional<WindowId> {
                     if (launcher_ref_ == kNoLauncher) return std::nullopt;
                     return launcher_ref_;
@@ -42,6 +43,10 @@ class LauncherApiTest : public testing::Test {
                 rr::ShutdownSteps{[this] {
                                       web_view_.note("stop");
                                       if (fail_stop_) throw std::runtime_error("stop failed");
+                                  },
+                                  [this] {
+                                      web_view_.note("close journal");
+                                      site_.journal().close();
                                   },
                                   [this] {
                                       web_view_.note("release");
@@ -56,6 +61,20 @@ class LauncherApiTest : public testing::Test {
                 keep_awake_, rr::APP_DEFS, [this] { return now_; });
         }
         return *api_;
+    }
+
+    // API factories that note each API object made ("console 1": the console's, for screen 1)
+    // and answer a host object with that one operation.
+    rr::PageApis page_apis() {
+        const auto factory = [this](std::string api) {
+            return [this, api](int screen_index) {
+                const std::string made = api + " " + std::to_string(screen_index);
+                apis_made_.push_back(made);
+                return rr::HostObject{
+                    {made}, [made](const std::string&, const json&) { return json(made); }};
+            };
+        };
+        return {factory("console"), factory("editor")};
     }
 
     // The page windows the fake holds open, besides the launcher.
@@ -86,6 +105,7 @@ class LauncherApiTest : public testing::Test {
     bool fail_stop_ = false;
     bool pending_at_release_ = false;
     std::promise<void> exited_;
+    std::vector<std::string> apis_made_;
     std::unique_ptr<rr::LauncherApi> api_;
 };
 
@@ -128,10 +148,9 @@ TEST_F(LauncherApiTest, AnswersUnavailableAndRegistersNothing) {
         FakeWebView view;
         view.screen_count = c.screen_count;
         c.arrange(paths, view);
-        rr::Site site(paths);
         FakeKeepAwake keep_awake;
         rr::LauncherApi launcher(
-            view, site, [] { return std::nullopt; }, rr::ShutdownSteps{}, keep_awake);
+            view, paths, page_apis(), [] { return std::nullopt; }, rr::ShutdownSteps{}, keep_awake);
         EXPECT_EQ(launcher.toggle_window(c.file, c.screen), "unavailable");
         view.fail_create = false;
         view.fail_screens = false;
@@ -178,6 +197,37 @@ TEST_F(LauncherApiTest, OpensFullScreenPageWindowOnChosenScreen) {
     EXPECT_FALSE(options.resizable);
     EXPECT_EQ(options.screen, 1);
     ASSERT_TRUE(options.host);
+}
+
+// Each page window gets a fresh API object from the factory of its page kind, made for its
+// screen; the display gets none.
+TEST_F(LauncherApiTest, PageWindowsOfferTheApiObjectsTheFactoriesMake) {
+    struct Case {
+        const char* kind;
+        long long screen;
+        std::optional<std::string> api;
+    };
+    const Case cases[] = {
+        {"user", 1, "console 1"},
+        {"user", 0, "console 0"},
+        {"edittranslate", 1, "editor 1"},
+        {"monitor", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.screen));
+        apis_made_.clear();
+        ASSERT_EQ(api().toggle_window(c.kind, c.screen), "opened");
+        const WindowId page = open_pages().back();
+        const std::optional<rr::HostObject>& host = web_view_.windows.at(page).options.host;
+        ASSERT_EQ(host.has_value(), c.api.has_value());
+        if (c.api) {
+            EXPECT_EQ(apis_made_, std::vector<std::string>{*c.api});
+            EXPECT_EQ(host->call(*c.api, json::array()), *c.api);
+        } else {
+            EXPECT_TRUE(apis_made_.empty());
+        }
+        ASSERT_EQ(api().toggle_window(c.kind, c.screen), "closed");
+    }
 }
 
 TEST_F(LauncherApiTest, SecondClickClosesWhatTheFirstOpened) {
@@ -388,10 +438,10 @@ TEST_F(LauncherApiTest, CloseLauncherShutsDownInOrderOnce) {
     EXPECT_EQ(api().host_object().call("close_launcher", json::array()), json());
     api().close_launcher();
     wait_for_exit();
-    EXPECT_EQ(web_view_.log,
-              (std::vector<std::string>{"destroy " + std::to_string(pages[0]),
-                                        "destroy " + std::to_string(pages[1]), "stop", "release",
-                                        "destroy " + std::to_string(launcher_), "exit"}));
+    EXPECT_EQ(web_view_.log, (std::vector<std::string>{
+                                 "destroy " + std::to_string(pages[0]),
+                                 "destroy " + std::to_string(pages[1]), "stop", "close journal",
+                                 "release", "destroy " + std::to_string(launcher_), "exit"}));
     EXPECT_TRUE(web_view_.open_windows().empty());
 }
 
@@ -403,14 +453,15 @@ TEST_F(LauncherApiTest, CloseLauncherGoesOnPastFailedSteps) {
     wait_for_exit();
     EXPECT_EQ(web_view_.log.back(), "exit");
     EXPECT_EQ(std::count(web_view_.log.begin(), web_view_.log.end(), "stop"), 1);
+    EXPECT_EQ(std::count(web_view_.log.begin(), web_view_.log.end(), "close journal"), 1);
 }
 
 TEST_F(LauncherApiTest, CloseLauncherWithNoPageWindowStillStopsAndExits) {
     api().close_launcher();
     wait_for_exit();
     EXPECT_EQ(web_view_.log,
-              (std::vector<std::string>{"stop", "release", "destroy " + std::to_string(launcher_),
-                                        "exit"}));
+              (std::vector<std::string>{"stop", "close journal", "release",
+                                        "destroy " + std::to_string(launcher_), "exit"}));
 }
 
 // A later start may take the site only once the journal's last write is done: the entries still

@@ -41,7 +41,7 @@ TEST(LauncherHtml, PanelChannelsAndLampsNestInOrder) {
                                                R"(<div id="channel-1" class="channel">)",
                                                R"(<span id="led-1" class="led"></span>)",
                                                R"(<div class="row">)",
-                                               "<script>",
+                                               "<script type=\"module\">",
                                                "</script>\n</body>\n</html>"};
     size_t at = 0;
     for (const auto& piece : in_order) {
@@ -82,9 +82,9 @@ TEST(LauncherHtml, HeadAndStyleTokens) {
 }
 
 TEST(LauncherHtml, ScriptSetsResetHookBeforeWaitingForTheBridge) {
-    const size_t hook = kDocument.find("window.__resetButton = function (file, screen)");
-    const size_t start = kDocument.find("if (window.host) {");
-    const size_t wait = kDocument.find("window.addEventListener('hostready', init");
+    const size_t hook = kDocument.find("window[RESET_KEY_HOOK] = function (file, screen)");
+    const size_t start = kDocument.find("if (window[HOST_OBJECT]) {");
+    const size_t wait = kDocument.find("window.addEventListener(HOST_READY_EVENT, init");
     ASSERT_NE(hook, std::string::npos);
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(wait, std::string::npos);

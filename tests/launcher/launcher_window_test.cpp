@@ -19,11 +19,11 @@ class LauncherWindowTest : public testing::Test {
 
     TempDir dir_;
     rr::AppPaths paths_;
-    rr::Site site_{paths_};
     FakeWebView web_view_;
     FakeKeepAwake keep_awake_;
-    rr::LauncherWindow launcher_ = rr::create_launcher_window(
-        web_view_, "http://127.0.0.1:5000/launcher.html", site_, rr::ShutdownSteps{}, keep_awake_);
+    rr::LauncherWindow launcher_ =
+        rr::create_launcher_window(web_view_, "http://127.0.0.1:5000/launcher.html", paths_,
+                                   rr::PageApis{}, rr::ShutdownSteps{}, keep_awake_);
 };
 
 TEST_F(LauncherWindowTest, AnOpenRemoteIsOnlyBroughtToTheFront) {

@@ -9,13 +9,16 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "page_server/request_key.h"
+#include "site_state/site.h"
 #include "storage/safe_file.h"
+#include "storage/save_listener.h"
 #include "temp_dir.h"
 #include "test_socket.h"
 
@@ -92,7 +95,7 @@ class PageServerTest : public testing::Test {
         std::filesystem::create_symlink(site_ / "js" / "page.js", site_ / "js" / "inside-link.js",
                                         no_links);
         links_made_ = !no_links;
-        server_ = rr::start_static_server(program_site_);
+        server_ = start();
     }
 
     static void write(const std::filesystem::path& path, const std::string& text) {
@@ -160,6 +163,17 @@ class PageServerTest : public testing::Test {
         EXPECT_EQ(status(request("GET", "/launcher.html")), "HTTP/1.1 200");
     }
 
+    // Starts a page server on the site and has it told of the site's saves, as the program does.
+    rr::StaticServer start(std::chrono::milliseconds longest_hold = std::chrono::seconds(25),
+                           rr::PageServerLimits limits = {}) {
+        rr::StaticServer started =
+            rr::start_static_server(program_site_.paths(), longest_hold, limits);
+        told_of_saves_.emplace_back(
+            program_site_.listeners(),
+            [server = started.server](const std::filesystem::path&) { server->site_file_saved(); });
+        return started;
+    }
+
     // A save of the program's own: its site's listeners are told, as the table file and the
     // dictionaries tell them.
     rr::Status save(const std::filesystem::path& file, const std::string& text) {
@@ -179,6 +193,7 @@ class PageServerTest : public testing::Test {
     TempDir dir_;
     const std::filesystem::path site_ = dir_.path() / "site";
     rr::Site program_site_{site_in(site_)};
+    std::list<rr::SaveListener> told_of_saves_;
     bool links_made_ = false;
     rr::StaticServer server_;
 };
@@ -213,8 +228,7 @@ TEST(PageServerTableDir, ServesTheTablesFilesFromTheirOwnFolder) {
         std::ofstream(paths.site_dir / file.below_site, std::ios::binary) << "site";
         std::ofstream(paths.table_dir / file.below_site, std::ios::binary) << "table";
     }
-    rr::Site site(paths);
-    const rr::StaticServer server = rr::start_static_server(site);
+    const rr::StaticServer server = rr::start_static_server(paths);
     for (const File& file : files) {
         SCOPED_TRACE(file.below_site);
         const std::string reply = get_from(server, "/" + file.below_site);
@@ -582,7 +596,7 @@ TEST_F(PageServerTest, BoundToLoopbackAddressOnly) {
 }
 
 TEST_F(PageServerTest, EveryStartTakesAFreshPort) {
-    const rr::StaticServer second = rr::start_static_server(program_site_);
+    const rr::StaticServer second = start();
     EXPECT_GT(server_.port, 0);
     EXPECT_GT(second.port, 0);
     EXPECT_NE(second.port, server_.port);
@@ -676,7 +690,7 @@ TEST_F(PageServerTest, FileThatAppearsLaterCanBeWaitedFor) {
 }
 
 TEST_F(PageServerTest, HeldRequestIsAnsweredWhenTheHoldRunsOut) {
-    const rr::StaticServer short_hold = rr::start_static_server(program_site_, 400ms);
+    const rr::StaticServer short_hold = start(400ms);
     const std::string target = "/velmoran.json?wait=" + version(request("GET", "/velmoran.json"));
     const auto asked = std::chrono::steady_clock::now();
     const std::string reply = get_from(short_hold, target);
@@ -788,7 +802,7 @@ TEST_F(PageServerTest, RequestsFromPagesOfOtherOriginsAreRefused) {
              {std::string("/launcher.html"), "/velmoran.json?wait=" + current}) {
             SCOPED_TRACE(std::string(c.fetch_site) + " " + target);
             const auto asked = std::chrono::steady_clock::now();
-            const rr::StaticServer short_hold = rr::start_static_server(program_site_, 300ms);
+            const rr::StaticServer short_hold = start(300ms);
             const std::string reply =
                 exchange("127.0.0.1", short_hold.port,
                          "GET " + target + " HTTP/1.1\r\n" + own_lines_of(short_hold) +
@@ -808,7 +822,7 @@ TEST_F(PageServerTest, RequestsFromPagesOfOtherOriginsAreRefused) {
 // Only the program's own engine knows the key: a request without it, or with another, gets a
 // bare 403 at once, whatever it asks for and however it is marked, held requests included.
 TEST_F(PageServerTest, RequestsWithoutTheKeyGetNothing) {
-    const rr::StaticServer other = rr::start_static_server(program_site_);
+    const rr::StaticServer other = start();
     const std::string key = server_.server->request_key();
     ASSERT_NE(other.server->request_key(), key);
     const std::string current = version(request("GET", "/velmoran.json"));
@@ -852,7 +866,7 @@ TEST_F(PageServerTest, RequestsWithoutTheKeyGetNothing) {
 // Each held request gives its place back: with two places, ten such requests in a row leave
 // both free.
 TEST_F(PageServerTest, PathsThatCannotBeFileNamesAreNotServed) {
-    const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {16, 2});
+    const rr::StaticServer limited = start(25s, {16, 2});
     const auto ask = [&](const std::string& target) { return get_from(limited, target); };
     struct Case {
         const char* target;
@@ -905,7 +919,7 @@ TEST_F(PageServerTest, PathsThatCannotBeFileNamesAreNotServed) {
 }
 
 TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
-    const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {16, 2});
+    const rr::StaticServer limited = start(25s, {16, 2});
     const auto ask = [&](const std::string& target) { return get_from(limited, target); };
     const std::string current = version(ask("/velmoran.json"));
     const std::string target = "/velmoran.json?wait=" + current;
@@ -936,7 +950,7 @@ TEST_F(PageServerTest, HeldRequestsBeyondTheLimitAreAnsweredAtOnce) {
 }
 
 TEST_F(PageServerTest, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
-    const rr::StaticServer limited = rr::start_static_server(program_site_, 25s, {8, 2});
+    const rr::StaticServer limited = start(25s, {8, 2});
     // Eight slow clients take every connection thread until their read times out.
     const std::vector<Socket> slow = slow_clients(limited.port, 8);
     std::this_thread::sleep_for(200ms);

@@ -8,7 +8,14 @@ const path = require('node:path');
 const vm = require('node:vm');
 
 const html = fs.readFileSync(path.join(__dirname, '../../site/launcher.html'), 'utf8');
-const script = html.match(/<script>([\s\S]*?)<\/script>/)[1];
+// The page's module script, its import of the names it shares with the program turned into a
+// look-up in `contract`, the module itself (loaded before the tests).
+const script = html.match(/<script type="module">([\s\S]*?)<\/script>/)[1]
+  .replace(/^import (\{[^}]*\}) from '\.\/js\/page-contract\.mjs';$/m, 'const $1 = contract;');
+let contract;
+test.before(async () => {
+  contract = await import('../../site/js/page-contract.mjs');
+});
 
 class Element {
   constructor(attributes) {
@@ -73,7 +80,7 @@ function loadPage(host) {
     },
   };
   window.window = window;
-  vm.runInNewContext(script, { window, document });
+  vm.runInNewContext(script, { window, document, contract });
   return { keys, leds, window, fire: (type) => windowListeners[type]() };
 }
 

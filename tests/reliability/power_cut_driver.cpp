@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const rr::UserApi table(site);
     const rr::EditTranslateApi editor(site);
     // As at the program's start: entries an earlier run left pending go first.
-    (void)site.journal().health();
+    site.journal().write_kept_entries();
     int acknowledged = 0;
     for (const Change& change : changes_of_the_run(table, editor, rounds)) {
         const rr::json reply = change.make();

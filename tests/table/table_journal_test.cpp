@@ -225,6 +225,36 @@ TEST_F(JournalTest, EntriesStillWaitingAtCloseAreKeptForTheNextStartAndLeadIt) {
     EXPECT_FALSE(fs::exists(pending));
 }
 
+// At start the program has the entries an earlier run kept written at once, without waiting
+// for a change of its own.
+TEST_F(JournalTest, KeptEntriesAreWrittenAtStartWithoutAnEntryOfTheirOwn) {
+    const fs::path pending = paths.json_file.parent_path() / "journal-pending.jsonl";
+    ASSERT_TRUE(write_whole_file_atomically(journal_dir, "in the way").ok());
+    {
+        TableJournal closing(journal_dir, listeners);
+        closing.record({{"change", "level"}, {"level", 1}}, 0);
+        closing.close();
+    }
+    ASSERT_TRUE(fs::exists(pending));
+
+    // Still blocked: they stay kept, and wait in this run too.
+    {
+        TableJournal blocked(journal_dir, listeners);
+        blocked.write_kept_entries();
+        EXPECT_TRUE(fs::exists(pending));
+        EXPECT_EQ(blocked.health().waiting, 1u);
+    }
+    fs::remove(journal_dir);
+
+    TableJournal restarted(journal_dir, listeners);
+    restarted.write_kept_entries();
+    const std::vector<json> all = entries();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]["seq"], 1);
+    EXPECT_EQ(all[0]["level"], 1);
+    EXPECT_FALSE(fs::exists(pending));
+}
+
 TEST_F(JournalTest, ClosingTriesTheWaitingEntriesOnceMore) {
     ASSERT_TRUE(write_whole_file_atomically(journal_dir, "in the way").ok());
     TableJournal closing(journal_dir, listeners);
