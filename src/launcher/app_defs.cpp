@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "storage/site_layout.h"
 #include "table/user_api.h"
 #include "translations/edit_translate_api.h"
 
@@ -35,9 +36,9 @@ std::optional<HostObject> no_host(Site&, int) {
 }  // namespace
 
 const std::vector<AppDef> APP_DEFS = {
-    {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800, editor_host},
-    {"monitor", "Monitor", "monitor.html", 1280, 720, no_host},
-    {"user", "admin", "user.html", 1280, 720, console_host, true},
+    {"edittranslate", "Translation Editor", kEditorPage, 1280, 800, editor_host},
+    {"monitor", "Monitor", kDisplayPage, 1280, 720, no_host},
+    {"user", "admin", kConsolePage, 1280, 720, console_host, true},
 };
 
 }  // namespace rr

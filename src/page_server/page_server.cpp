@@ -22,6 +22,7 @@
 #include "storage/file_version.h"
 #include "storage/safe_file.h"
 #include "storage/save_listener.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -304,7 +305,7 @@ struct PageServer::Impl {
         : key(make_request_key()),
           root(fs::canonical(site.paths().site_dir)),
           table_root(fs::canonical(site.paths().table_dir)),
-          launcher_file(table_root / "launcher.html"),
+          launcher_file(table_root / kLauncherPage),
           files(root, table_root),
           longest_hold(hold),
           most_held(limits.held),

@@ -20,6 +20,7 @@
 #include "shell/startup_checks.h"
 #include "site_state/site.h"
 #include "storage/app_paths.h"
+#include "storage/site_layout.h"
 #include "storage/stale_temp_files.h"
 #include "storage/table_dir.h"
 #include "webview/qt_web_view.h"
@@ -81,7 +82,7 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
         [&web_view](const std::vector<std::string>& files) { web_view.tell_site_changed(files); });
     const std::unique_ptr<rr::KeepAwake> keep_awake = rr::make_system_keep_awake();
     rr::LauncherWindow launcher = rr::create_launcher_window(
-        web_view, origin + "/launcher.html", site,
+        web_view, origin + "/" + rr::kLauncherPage, site,
         rr::ShutdownSteps{[page_server = server.server] { page_server->stop(); },
                           [&instance] { instance->release(); }, rr::force_exit_process},
         *keep_awake);
