@@ -42,8 +42,10 @@ async function fetchWithLimit(url) {
 // `minGapMs` apart, so a burst of saves costs a bounded number of redraws. Following ends,
 // without another call of `onText`, once `stopped()` answers true.
 // Given `whenTold` (answers a Promise of the next change after the moment it is called), it
-// holds no request: it asks plainly, and again only once told of a change.
-async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, retryMs = 500, minGapMs = 0, stopped = () => false }) {
+// holds no request: it asks plainly, and again only once told of a change. Given `decode`
+// (a body's bytes to its text, or null for a body that is no text), a body it refuses is not
+// handed over: the last one stands until the file changes.
+async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, retryMs = 500, minGapMs = 0, stopped = () => false, decode = null }) {
   let version = null;
   let lastText;
   let askedAt = -Infinity;
@@ -57,7 +59,9 @@ async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null,
       const held = !told && version !== null;
       const response = await fetchFile(held ? `${url}?wait=${encodeURIComponent(version)}` : url);
       const next = response.headers.get('X-File-Version');
-      const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
+      let text = lastText;
+      if (response.ok) text = decode ? decode(await response.bytes()) ?? lastText : await response.text();
+      else if (response.status === 404) text = null;
       if (stopped()) return;
       if (text !== lastText) {
         lastText = text;
@@ -107,8 +111,9 @@ function siteChangeWaiter(url) {
   return told ? () => new Promise((resolve) => waiting.push(resolve)) : null;
 }
 
-// Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
-function followSiteFile(url, onText, stopped = () => false) {
+// Follows a site file with the browser's fetch and clock, until `stopped()` answers true;
+// `decode` as for followFile.
+function followSiteFile(url, onText, { stopped = () => false, decode = null } = {}) {
   const whenTold = siteChangeWaiter(url);
   return followFile(url, onText, {
     fetchFile: fetchWithLimit,
@@ -117,6 +122,7 @@ function followSiteFile(url, onText, stopped = () => false) {
     minGapMs: whenTold ? 0 : MIN_FOLLOW_GAP_MS,
     whenTold,
     stopped,
+    decode,
   });
 }
 
