@@ -33,7 +33,7 @@ inline constexpr char kJournalDayExtension[] = ".jsonl";
 inline constexpr char kJournalPendingFile[] = "journal-pending.jsonl";
 inline constexpr char kLauncherPage[] = "launcher.html";
 
-// The single-instance lock, in the site directory.
+// The single-instance lock, in the folder of the table's files (app_paths.h: table_dir).
 inline constexpr char kInstanceLockFile[] = "roulette-remote.lock";
 // Written and removed at start to check that a table folder named by IT can be written.
 inline constexpr char kWriteCheckFile[] = "roulette-remote.write-check";
