@@ -1,5 +1,6 @@
-// The linter of the pages' modules (site/js) and their tests (tests/pages), run by the CTest
-// test pages_lint; by hand: `npx eslint site/js tests/pages` at the repository root.
+// The linter of the pages' modules (site/js) and their tests (tests/pages, tests/readers), run by
+// the CTest test pages_lint; by hand: `npx eslint site/js tests/pages tests/readers` at the
+// repository root.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -25,7 +26,7 @@ export default [
     languageOptions: { ecmaVersion: 2022, globals: globals.browser },
   },
   {
-    files: ['tests/pages/**/*.mjs', 'tests/pages/**/*.js'],
+    files: ['tests/pages/**/*.mjs', 'tests/pages/**/*.js', 'tests/readers/**/*.mjs'],
     languageOptions: { globals: globals.node },
   },
   {

@@ -1,34 +1,10 @@
 // The pages' one reader of the dictionary files (languages/<language>.json), which reads a file
-// as the host loads it: UTF-8 text (a leading byte-order mark skipped) holding one JSON object.
-// Whatever the host would not load (not UTF-8, not JSON, a text that UTF-8 cannot carry, a
-// number out of range, not an object) reads as null here, where the host would read an empty
-// dictionary.
+// as the host loads it (json-file.mjs). Whatever the host would not load reads as null here,
+// where the host would read an empty dictionary.
 import { fetchWithLimit } from './follow-file.mjs';
+import { readJsonObject } from './json-file.mjs';
 
-const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
-
-function readDictionaryFile(bytes) {
-  let text;
-  try {
-    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-  } catch {
-    return null;
-  }
-  let loads = true;
-  let value;
-  try {
-    value = JSON.parse(text, (key, member) => {
-      if (LONE_SURROGATE.test(key) || (typeof member === 'string' && LONE_SURROGATE.test(member))
-        || (typeof member === 'number' && !Number.isFinite(member))) {
-        loads = false;
-      }
-      return member;
-    });
-  } catch {
-    return null;
-  }
-  return loads && value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null;
-}
+const readDictionaryFile = readJsonObject;
 
 // The site path of a language's dictionary file, as the site-change event names it.
 function dictionaryPath(language) {

@@ -46,8 +46,10 @@ async function fetchWithLimit(url) {
 // Given `whenTold` (answers a Promise of the next change after the moment it is called), it
 // holds no request: it asks plainly, and again only once told of a change. Given `toldText` as
 // well (answers the content the latest change told carried, or undefined when it carried none),
-// a change that carried the content is taken as it is, without asking.
-async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, toldText = () => undefined, retryMs = 500, minGapMs = 0, stopped = () => false }) {
+// a change that carried the content is taken as it is, without asking. Given `decode` (a body's
+// bytes to its text, or null for a body that is no text), a body it refuses is not handed over:
+// the last one stands until the file changes.
+async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null, toldText = () => undefined, retryMs = 500, minGapMs = 0, stopped = () => false, decode = null }) {
   let version = null;
   let lastText;
   let askedAt = -Infinity;
@@ -69,7 +71,9 @@ async function followFile(url, onText, { fetchFile, sleep, now, whenTold = null,
         const held = !told && version !== null;
         const response = await fetchFile(held ? `${url}?wait=${encodeURIComponent(version)}` : url);
         const next = response.headers.get('X-File-Version');
-        const text = response.ok ? await response.text() : response.status === 404 ? null : lastText;
+        let text = lastText;
+        if (response.ok) text = decode ? decode(await response.bytes()) ?? lastText : await response.text();
+        else if (response.status === 404) text = null;
         if (stopped()) return;
         if (text !== lastText) {
           lastText = text;
@@ -129,8 +133,9 @@ function siteChangeWaiter(url) {
   return { whenTold: () => new Promise((resolve) => waiting.push(resolve)), toldText: () => latest };
 }
 
-// Follows a site file with the browser's fetch and clock, until `stopped()` answers true.
-function followSiteFile(url, onText, stopped = () => false) {
+// Follows a site file with the browser's fetch and clock, until `stopped()` answers true;
+// `decode` as for followFile.
+function followSiteFile(url, onText, { stopped = () => false, decode = null } = {}) {
   const waiter = siteChangeWaiter(url);
   return followFile(url, onText, {
     fetchFile: fetchWithLimit,
@@ -139,6 +144,7 @@ function followSiteFile(url, onText, stopped = () => false) {
     minGapMs: waiter ? 0 : MIN_FOLLOW_GAP_MS,
     ...waiter,
     stopped,
+    decode,
   });
 }
 

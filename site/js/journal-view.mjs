@@ -105,7 +105,7 @@ function showDay(day) {
     view.entries = view.records.map((record) => record.entry);
     draw();
     await checkChain(stopped);
-  }, stopped);
+  }, { stopped });
 }
 
 // Hashes the day's lines and finds the line its first entry follows (in the newest earlier day

@@ -6,6 +6,7 @@ import { colourOf } from './wheel.mjs';
 import { LANGUAGES, levelTextKey, textOf } from './texts.mjs';
 import { computeStats, percent } from './stats.mjs';
 import { stateAfterRead, newestRoundKey } from './table-state.mjs';
+import { decodeFileText } from './json-file.mjs';
 import { followSiteFile, onSiteChange, changeConcerns } from './follow-file.mjs';
 import { fetchDictionary, sameDictionary, dictionaryPath } from './dictionary-file.mjs';
 import { fitLine, shrinkToFit } from './fit-text.mjs';
@@ -252,4 +253,4 @@ const toldOfChanges = onSiteChange((files) => {
 });
 if (!toldOfChanges) setInterval(refreshDictInTurn, DICT_REFRESH_MS);
 
-followSiteFile('velmoran.json', showTableFile);
+followSiteFile('velmoran.json', showTableFile, { decode: decodeFileText });

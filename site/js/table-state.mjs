@@ -1,6 +1,11 @@
 // Reading the table data file as the display and the console fetch it. A read that is cut off,
-// unparseable or not an object yields null so that the page keeps its last good state.
+// or that the host would not load (json-file.mjs), yields null so that the page keeps its last
+// good state.
 import * as texts from './texts.mjs';
+import { parseJsonObject } from './json-file.mjs';
+
+// The rounds the host keeps in the file, newest first; it cuts a longer history at its next load.
+const MAX_HISTORY_RECORDS = 100;
 
 // The message may be any JSON value; the display shows text as it is and others as JSON.
 function messageText(value) {
@@ -9,18 +14,13 @@ function messageText(value) {
 }
 
 function parseTableState(text) {
-  let data;
-  try {
-    data = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (data === null || typeof data !== 'object' || Array.isArray(data)) return null;
+  const data = parseJsonObject(text);
+  if (data === null) return null;
   const level = data.LevelWheel;
   return {
     userName: typeof data.UserName === 'string' ? data.UserName : 'Table 1',
     language: texts.languageInForce(data.UserLanguage ?? 'english'),
-    history: Array.isArray(data.Data) ? data.Data : [],
+    history: Array.isArray(data.Data) ? data.Data.slice(0, MAX_HISTORY_RECORDS) : [],
     level: Number.isInteger(level) && level >= 0 && level <= 3 ? level : 0,
     message: messageText(data.Message),
   };

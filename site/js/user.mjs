@@ -5,6 +5,7 @@ import { colourOf, RED_NUMBERS } from './wheel.mjs';
 import { CONSOLE_LABELS, LANGUAGES, textOf, levelTextKey } from './texts.mjs';
 import { parseWinningNumber, parseToken } from './entry.mjs';
 import { parseTableState } from './table-state.mjs';
+import { decodeFileText } from './json-file.mjs';
 import { followSiteFile, fetchWithLimit } from './follow-file.mjs';
 import { fetchDictionary } from './dictionary-file.mjs';
 import { fieldValue } from './typed-field.mjs';
@@ -229,7 +230,7 @@ async function start() {
   view.data = data;
   drawLanguageOptions();
   takeLanguage(data, await loadPageDict(data.user_language));
-  followSiteFile('velmoran.json', onTableFile);
+  followSiteFile('velmoran.json', onTableFile, { decode: decodeFileText });
   journalView.start({
     text,
     levelText: (level) => text(levelTextKey(level)),

@@ -1,5 +1,7 @@
 #include "launcher/app_defs.h"
 
+#include "storage/site_layout.h"
+
 namespace rr {
 
 std::optional<HostObject> PageApis::host_for(PageApi api, int screen_index) const {
@@ -15,9 +17,9 @@ std::optional<HostObject> PageApis::host_for(PageApi api, int screen_index) cons
 }
 
 const std::vector<AppDef> APP_DEFS = {
-    {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800, PageApi::editor},
-    {"monitor", "Monitor", "monitor.html", 1280, 720, PageApi::none},
-    {"user", "admin", "user.html", 1280, 720, PageApi::console, true},
+    {"edittranslate", "Translation Editor", kEditorPage, 1280, 800, PageApi::editor},
+    {"monitor", "Monitor", kDisplayPage, 1280, 720, PageApi::none},
+    {"user", "admin", kConsolePage, 1280, 720, PageApi::console, true},
 };
 
 }  // namespace rr

@@ -6,6 +6,7 @@
 
 #include "embedded/launcher_html.h"
 #include "storage/safe_file.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 #include "text/json_text.h"
 
@@ -28,7 +29,7 @@ std::string launcher_html_document(const std::string& line_end) {
 
 std::filesystem::path create_launcher_html(const std::filesystem::path& site_dir) {
     std::filesystem::create_directories(site_dir);
-    const std::filesystem::path file = site_dir / "launcher.html";
+    const std::filesystem::path file = site_dir / kLauncherPage;
     if (const Status written = write_whole_file_atomically(file, launcher_html_document(kLineEnd));
         !written.ok()) {
         throw std::runtime_error("cannot write " + utf8_from_path(file) + ": " + written.message());

@@ -21,6 +21,7 @@
 #include "storage/app_paths.h"
 #include "storage/file_version.h"
 #include "storage/safe_file.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -303,7 +304,7 @@ struct PageServer::Impl {
         : key(make_request_key()),
           root(fs::canonical(paths.site_dir)),
           table_root(fs::canonical(paths.table_dir)),
-          launcher_file(table_root / "launcher.html"),
+          launcher_file(table_root / kLauncherPage),
           files(root, table_root),
           longest_hold(hold),
           most_held(limits.held),

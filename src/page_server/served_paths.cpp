@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 
 namespace rr {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kTopLevelFiles = {"user.html",          "monitor.html",
-                                                            "edittranslate.html", "launcher.html",
-                                                            "chip.ico",           "velmoran.json"};
+constexpr std::array<std::string_view, 6> kTopLevelFiles = {
+    kConsolePage, kDisplayPage, kEditorPage, kLauncherPage, kIconFile, kTableFile};
 
 struct Folder {
     std::string_view name;
@@ -23,12 +23,12 @@ struct Folder {
 };
 
 constexpr std::array<Folder, 6> kFolders = {{
-    {"js", {".mjs", ".js"}},
-    {"css", {".css", ""}},
-    {"data", {".json", ""}},
-    {"languages", {".json", ""}},
-    {"journal", {".jsonl", ""}},
-    {"fonts", {".woff2", ""}},
+    {kScriptsFolder, {".mjs", ".js"}},
+    {kStylesFolder, {".css", ""}},
+    {kDataFolder, {".json", ""}},
+    {kDictionariesFolder, {kDictionaryExtension, ""}},
+    {kJournalFolder, {kJournalDayExtension, ""}},
+    {kFontsFolder, {".woff2", ""}},
 }};
 
 std::string upper_ascii(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <system_error>
 
+#include "storage/site_layout.h"
+
 namespace rr {
 
 namespace {
@@ -41,7 +43,7 @@ std::string instance_name(const std::filesystem::path& site_dir, const std::stri
 }
 
 std::filesystem::path instance_lock_file(const std::filesystem::path& site_dir) {
-    return site_dir / "roulette-remote.lock";
+    return site_dir / kInstanceLockFile;
 }
 
 }  // namespace rr

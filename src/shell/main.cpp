@@ -23,6 +23,7 @@
 #include "site_state/site.h"
 #include "storage/app_paths.h"
 #include "storage/save_listener.h"
+#include "storage/site_layout.h"
 #include "storage/stale_temp_files.h"
 #include "storage/table_dir.h"
 #include "table/user_api.h"
@@ -100,7 +101,7 @@ std::optional<std::filesystem::path> icon_if_file(const std::filesystem::path& i
         }};
     const std::unique_ptr<rr::KeepAwake> keep_awake = rr::make_system_keep_awake();
     rr::LauncherWindow launcher = rr::create_launcher_window(
-        web_view, origin + "/launcher.html", paths, std::move(page_apis),
+        web_view, origin + "/" + rr::kLauncherPage, paths, std::move(page_apis),
         rr::ShutdownSteps{[page_server = server.server] { page_server->stop(); },
                           [&site] { site.journal().close(); }, [&instance] { instance->release(); },
                           rr::force_exit_process},

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "storage/app_paths.h"
+#include "storage/site_layout.h"
 
 namespace rr {
 
 // The pages the program cannot start without, in the order they are checked and reported.
-inline constexpr std::array<const char*, 3> REQUIRED_PAGES = {"user.html", "monitor.html",
-                                                              "edittranslate.html"};
+inline constexpr std::array<const char*, 3> REQUIRED_PAGES = {kConsolePage, kDisplayPage,
+                                                              kEditorPage};
 
 // Sets NO_PROXY and no_proxy to "127.0.0.1,localhost" for this process and what it starts, so
 // the web engine reaches the page server directly whatever proxy the environment names.

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "storage/site_layout.h"
+
 namespace fs = std::filesystem;
 
 namespace rr {
@@ -9,7 +11,7 @@ namespace rr {
 Site::Site(AppPaths paths)
     : paths_(std::move(paths)),
       table_file_(paths_.json_file, listeners_),
-      journal_(paths_.json_file.parent_path() / "journal", listeners_) {}
+      journal_(journal_folder_of(paths_.json_file), listeners_) {}
 
 Mutex& Site::dictionary_lock(const fs::path& file) {
     std::error_code error;

@@ -12,6 +12,7 @@
 #include "storage/durable_folders.h"
 #include "storage/safe_file.h"
 #include "storage/sha256.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -119,7 +120,7 @@ std::vector<std::string> journal_days(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path name = it->path().filename();
-        if (name.extension() != ".jsonl") continue;
+        if (name.extension() != kJournalDayExtension) continue;
         const auto day = utf8_name_of(name.stem());
         if (day && is_day_name(*day)) days.push_back(*day);
     }
@@ -185,7 +186,7 @@ Result<std::optional<std::string>> last_entry_hash(const fs::path& file) {
 }  // namespace
 
 fs::path TableJournal::pending_file() const {
-    return folder_.parent_path() / "journal-pending.jsonl";
+    return journal_pending_file_of(folder_);
 }
 
 // Puts the entries an earlier run left pending in front of those waiting now, leaving out any
@@ -217,7 +218,7 @@ void TableJournal::take_pending() {
         line = std::string(kNoSequence) + line.substr(line.find(','));
         auto tail = day_tails.find(day);
         if (tail == day_tails.end()) {
-            Result<std::string> text = read_file_tail(folder_ / (day + ".jsonl"), kTailBytes);
+            Result<std::string> text = read_file_tail(journal_day_file(folder_, day), kTailBytes);
             tail = day_tails.emplace(day, text.ok() ? std::move(text).value() : "").first;
         }
         bool written = false;
@@ -239,7 +240,7 @@ void TableJournal::take_pending() {
 Status TableJournal::find_last_sequence() {
     std::int64_t highest = 0;
     for (const std::string& day : journal_days(folder_)) {
-        const fs::path file = folder_ / (day + ".jsonl");
+        const fs::path file = journal_day_file(folder_, day);
         Result<std::string> read = read_file_tail(file, kTailBytes);
         std::optional<std::int64_t> last;
         if (read.ok()) last = last_sequence_in(read.value());
@@ -321,7 +322,7 @@ Result<std::optional<std::string>> TableJournal::link_before(const std::string& 
     if (last_link_ && last_link_->day == day) return std::optional<std::string>(last_link_->hash);
     for (const std::string& other : journal_days(folder_)) {
         if (other > day) continue;
-        Result<std::optional<std::string>> hash = last_entry_hash(folder_ / (other + ".jsonl"));
+        Result<std::optional<std::string>> hash = last_entry_hash(journal_day_file(folder_, other));
         if (!hash.ok() || hash.value()) return hash;
     }
     return std::optional<std::string>();
@@ -359,7 +360,7 @@ void TableJournal::write_waiting_now() {
             line += ",\"prev\":\"" + *link.value() + "\"}";
         }
         Link written{next.day, sha256_hex(line)};
-        const fs::path day_file = folder_ / (next.day + ".jsonl");
+        const fs::path day_file = journal_day_file(folder_, next.day);
         if (Status appended = append_line_durably(day_file, line); !appended.ok()) {
             problem_ = appended.message();
             return;

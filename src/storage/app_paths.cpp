@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ fs::path AppPaths::resource_path(const std::string& filename) const {
     if (anything_at(first)) return first;
     const fs::path second = bundle_dir / name;
     if (anything_at(second)) return second;
-    const fs::path third = bundle_dir / "_internal" / "roulette" / name;
+    const fs::path third = bundle_dir / kInternalFolder / kSiteFolder / name;
     if (anything_at(third)) return third;
     return first;
 }
@@ -31,25 +32,25 @@ fs::path AppPaths::resource_path(const std::string& filename) const {
 AppPaths make_app_paths(const fs::path& base_dir, const std::optional<fs::path>& table_dir) {
     AppPaths paths;
     paths.base_dir = base_dir;
-    paths.bundle_dir = base_dir;
-    paths.internal_dir = base_dir / "_internal";
-    paths.site_dir = paths.internal_dir / "roulette";
+    paths.internal_dir = base_dir / kInternalFolder;
+    paths.bundle_dir = paths.internal_dir;
+    paths.site_dir = paths.internal_dir / kSiteFolder;
     paths.table_dir = table_dir.value_or(paths.site_dir);
     if (table_dir) {
-        paths.json_file = *table_dir / "velmoran.json";
-        paths.languages_dir = *table_dir / "languages";
+        paths.json_file = *table_dir / kTableFile;
+        paths.languages_dir = *table_dir / kDictionariesFolder;
     } else {
-        paths.json_file = paths.resource_path("velmoran.json");
-        paths.languages_dir = paths.resource_path("languages");
+        paths.json_file = paths.resource_path(kTableFile);
+        paths.languages_dir = paths.resource_path(kDictionariesFolder);
     }
-    paths.icon_file = paths.resource_path("chip.ico");
+    paths.icon_file = paths.resource_path(kIconFile);
     return paths;
 }
 
 bool is_table_file(const fs::path& below_site) {
     if (below_site.empty()) return false;
     const fs::path first = *below_site.begin();
-    for (const char* name : {"velmoran.json", "launcher.html", "languages", "journal"})
+    for (const char* name : {kTableFile, kLauncherPage, kDictionariesFolder, kJournalFolder})
         if (first == name) return true;
     return false;
 }

@@ -6,11 +6,12 @@
 
 namespace rr {
 
-// The program's directories and resolved resource paths, computed once at start.
+// The program's directories and resolved resource paths, computed once at start. The names of
+// the folders and files are in site_layout.h.
 struct AppPaths {
     std::filesystem::path base_dir;       // holds the running executable
-    std::filesystem::path bundle_dir;     // where the package keeps its resources (= base_dir)
     std::filesystem::path internal_dir;   // base_dir/_internal
+    std::filesystem::path bundle_dir;     // where the package keeps its resources: internal_dir
     std::filesystem::path site_dir;       // internal_dir/roulette
     std::filesystem::path json_file;      // resource_path("velmoran.json")
     std::filesystem::path languages_dir;  // resource_path("languages")
@@ -20,8 +21,9 @@ struct AppPaths {
     // another folder (table_dir.h); json_file and languages_dir then lie in it.
     std::filesystem::path table_dir;
 
-    // Looks a resource up: the site directory, then the bundle directory, then
-    // bundle/_internal/roulette; when it is nowhere, its place in the site directory.
+    // Looks a resource up: the site directory (_internal/roulette), then the bundle directory
+    // (_internal), then bundle/_internal/roulette (a package nested in the bundle); when it is
+    // nowhere, its place in the site directory.
     std::filesystem::path resource_path(const std::string& filename) const;
 };
 

@@ -4,6 +4,7 @@
 
 #include "storage/environment.h"
 #include "storage/safe_file.h"
+#include "storage/site_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,7 @@ Status create_folder(const fs::path& folder) {
 Status add_missing_dictionaries(const fs::path& shipped, const fs::path& languages) {
     std::error_code error;
     for (fs::directory_iterator it(shipped, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() != ".json") continue;
+        if (it->path().extension() != kDictionaryExtension) continue;
         const fs::path target = languages / it->path().filename();
         std::error_code exists_error;
         if (fs::exists(fs::symlink_status(target, exists_error))) continue;
@@ -45,11 +46,11 @@ Status prepare_table_dir(const AppPaths& paths) {
     if (!paths.table_dir.is_absolute())
         return Status::invalid_argument("not a full path, with its drive");
     if (Status made = create_folder(paths.languages_dir); !made.ok()) return made;
-    const fs::path probe = paths.table_dir / "roulette-remote.write-check";
+    const fs::path probe = paths.table_dir / kWriteCheckFile;
     if (Status written = write_whole_file_atomically(probe, ""); !written.ok()) return written;
     std::error_code error;
     fs::remove(probe, error);
-    return add_missing_dictionaries(paths.site_dir / "languages", paths.languages_dir);
+    return add_missing_dictionaries(paths.site_dir / kDictionariesFolder, paths.languages_dir);
 }
 
 }  // namespace rr

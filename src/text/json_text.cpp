@@ -22,6 +22,10 @@ std::string to_json_text(const json& value) {
 }
 
 json parse_json_text(const std::string& text) {
+    // nlohmann takes a NUL byte for the end of the text, and would read "{}<NUL>anything" as {}.
+    // No JSON text holds one: strings escape their control characters.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos)
+        throw json::parse_error::create(101, nul + 1, "a NUL byte in JSON text", nullptr);
     // nlohmann skips a leading byte-order mark itself.
     // The callback sees the depth of the enclosing value, so the deepest accepted one is at
     // kMaxJsonDepth - 1.

@@ -24,7 +24,7 @@ std::string to_json_text(const json& value);
 inline constexpr size_t kMaxJsonDepth = 512;
 
 // Parses JSON text, skipping a leading UTF-8 byte-order mark. Throws nlohmann::json::parse_error,
-// also for text nested deeper than kMaxJsonDepth.
+// also for text nested deeper than kMaxJsonDepth and for text that holds a NUL byte.
 json parse_json_text(const std::string& text);
 
 }  // namespace rr

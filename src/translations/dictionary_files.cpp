@@ -4,6 +4,7 @@
 #include "storage/durable_folders.h"
 #include "storage/safe_file.h"
 #include "storage/settled_read.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 #include "translations/language_catalogue.h"
 
@@ -76,7 +77,8 @@ bool is_plain_file_name(const std::string& key) {
 json load_lang_dict(Site& site, const std::string& lang_key) {
     if (lang_key.empty() || lang_key == "english" || !is_plain_file_name(lang_key))
         return json::object();
-    return read_dictionary(site, site.paths().languages_dir / path_from_utf8(lang_key + ".json"));
+    return read_dictionary(
+        site, site.paths().languages_dir / path_from_utf8(lang_key + kDictionaryExtension));
 }
 
 std::optional<fs::path> get_json_path(const fs::path& languages_dir, const std::string& lang_key) {

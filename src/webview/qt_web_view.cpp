@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QWebChannel>
@@ -17,12 +18,14 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
 #include "base/mutex.h"
-#include "storage/safe_file.h"
 #include "page_calls/page_contract.h"
+#include "storage/safe_file.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 #include "webview/bridge_script.h"
 #include "webview/download_saver.h"
@@ -38,10 +41,20 @@ namespace rr {
 
 namespace {
 
-// The name the pages know the table file by; a site-change event carries its content, up to
-// this size.
-constexpr char kTableFileName[] = "velmoran.json";
+// A site-change event carries the table file's content up to this size.
 constexpr std::size_t kLargestToldContent = 1 << 20;
+
+// The file's text when it is whole UTF-8 of at most kLargestToldContent bytes; otherwise none,
+// and the pages fetch the file and judge its bytes themselves, as they do any file they read.
+std::optional<QString> told_content(const std::filesystem::path& file) {
+    const Result<std::string> read = read_whole_file(file);
+    if (!read.ok() || read.value().size() > kLargestToldContent) return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text =
+        utf8(QByteArrayView(read.value().data(), static_cast<qsizetype>(read.value().size())));
+    if (utf8.hasError()) return std::nullopt;
+    return text;
+}
 
 // Runs `work` on the GUI thread and hands back its answer or its exception.
 template <typename Work>
@@ -180,13 +193,9 @@ struct QtWebView::Impl {
         QJsonObject contents;
         for (const std::string& file : files) {
             names.append(QString::fromStdString(file));
-            if (file == kTableFileName) {
-                const Result<std::string> read = read_whole_file(site.table_file);
-                if (read.ok() && read.value().size() <= kLargestToldContent) {
-                    contents.insert(QString::fromStdString(file),
-                                    QString::fromUtf8(read.value().data(),
-                                                      static_cast<qsizetype>(read.value().size())));
-                }
+            if (file == kTableFile) {
+                if (const std::optional<QString> text = told_content(site.table_file))
+                    contents.insert(QString::fromStdString(file), *text);
             }
         }
         const QString detail =

@@ -10,6 +10,7 @@
 
 #include "base/mutex.h"
 #include "storage/file_version.h"
+#include "storage/site_layout.h"
 #include "storage/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -139,7 +140,8 @@ void SiteChanges::Watcher::look_at_site() {
 SiteChanges::Watcher::Versions SiteChanges::Watcher::site_versions() {
     Versions versions;
     QStringList paths;
-    for (const fs::path& folder : {site_dir_, site_dir_ / "languages", site_dir_ / "journal"}) {
+    const fs::path journal = site_dir_ / kJournalFolder;
+    for (const fs::path& folder : {site_dir_, site_dir_ / kDictionariesFolder, journal}) {
         std::error_code error;
         if (!fs::is_directory(folder, error)) continue;
         paths << qt_path(folder);
@@ -151,7 +153,7 @@ SiteChanges::Watcher::Versions SiteChanges::Watcher::site_versions() {
             if (name.empty()) continue;
             versions.emplace(std::move(name), version_of(it->path()));
             // The journal is appended to by the program alone.
-            if (folder != site_dir_ / "journal" && it->path().extension() == ".json") {
+            if (folder != journal && it->path().extension() == kDictionaryExtension) {
                 paths << qt_path(it->path());
             }
         }

@@ -175,19 +175,20 @@ class Confinement(unittest.TestCase):
         self.assertTrue(all(d["saved"] for d in console.evaluate("window.downloads")))
 
 
-class PageBesideTheProgram(unittest.TestCase):
-    """The console's page found in the program's folder (resource lookup's second place) opens,
-    held to its own folder."""
+class PageInTheBundleDirectory(unittest.TestCase):
+    """The console's page found in _internal (resource lookup's second place) opens, held to its
+    own folder."""
 
     def test_the_page_opens_and_stays_in_its_folder(self):
         with Installation(BUILD_DIR) as installation:
             installation.write_site_file("user.html", None)
-            beside = os.path.join(installation.dir, "user.html")
+            bundle_dir = os.path.join(installation.dir, "_internal")
+            beside = os.path.join(bundle_dir, "user.html")
             with open(beside, "w", encoding="utf-8") as file:
                 file.write(FIXTURE)
-            os.makedirs(os.path.join(installation.dir, "js"))
+            os.makedirs(os.path.join(bundle_dir, "js"))
             shutil.copy(os.path.join(FIXTURES, "page.js"),
-                        os.path.join(installation.dir, "js", "fixture-page.js"))
+                        os.path.join(bundle_dir, "js", "fixture-page.js"))
             with installation.start() as program:
                 launcher = program.page("/launcher.html")
                 wait_for(lambda: launcher.evaluate("!!document.querySelector('.led.on')"),

@@ -90,12 +90,13 @@ class SingleInstance(unittest.TestCase):
             self.assertIsNone(program.process.poll())
 
     def test_a_first_start_in_a_new_folder_is_guarded(self):
-        # The pages beside the program (resource lookup's second place) and no site directory
-        # yet: the first start makes it for its lock before anything else.
+        # The pages in _internal (resource lookup's second place) and no site directory yet: the
+        # first start makes it for its lock before anything else.
+        bundle_dir = os.path.dirname(self.installation.site_dir)
         for page in ("user.html", "monitor.html", "edittranslate.html"):
             shutil.move(os.path.join(self.installation.site_dir, page),
-                        os.path.join(self.installation.dir, page))
-        shutil.rmtree(os.path.dirname(self.installation.site_dir))
+                        os.path.join(bundle_dir, page))
+        shutil.rmtree(self.installation.site_dir)
         with self.installation.start() as first:
             first.page("/launcher.html")
             with open(self.lock_file, encoding="utf-8") as file:

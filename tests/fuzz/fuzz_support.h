@@ -59,8 +59,10 @@ inline size_t nesting_levels(const rr::json& value) {
 }
 
 // The input parsed by the JSON library itself, apart from the code under test: the object it
-// holds, or nothing when it is no JSON object or nests deeper than the program accepts.
+// holds, or nothing when it is no JSON object, nests deeper than the program accepts or holds a
+// NUL byte (where the library by itself ends the input).
 inline std::optional<rr::json> json_object_of(const std::string& input) {
+    if (input.find('\0') != std::string::npos) return std::nullopt;
     rr::json value = rr::json::parse(input, nullptr, false);
     if (!value.is_object() || nesting_levels(value) > rr::kMaxJsonDepth) return std::nullopt;
     return value;

@@ -9,6 +9,9 @@ test('a dictionary file reads as the host loads it, a leading byte-order mark sk
   assert.deepEqual(readDictionaryFile(bytes('\ufeff{"a": "b"}')), { a: 'b' });
   assert.deepEqual(readDictionaryFile(bytes('{"pair": "\\ud83c\\udfb2"}')), { pair: '🎲' });
   assert.deepEqual(readDictionaryFile(bytes('{}')), {});
+  // The host's deepest: 512 levels, an empty array counting as one.
+  assert.ok(readDictionaryFile(bytes(`{"a": ${'['.repeat(510)}1${']'.repeat(510)}}`)));
+  assert.ok(readDictionaryFile(bytes(`{"a": ${'['.repeat(511)}${']'.repeat(511)}}`)));
 });
 
 test('what the host would not load reads as null', () => {
@@ -23,6 +26,9 @@ test('what the host would not load reads as null', () => {
     ['lone surrogate in a key', bytes('{"\\udc00": "a"}')],
     ['nested lone surrogate', bytes('{"a": ["x", {"b": "\\udbff"}]}')],
     ['number out of range', bytes('{"a": 1e400}')],
+    ['513 levels', bytes(`{"a": ${'['.repeat(511)}1${']'.repeat(511)}}`)],
+    ['513 levels in an object', bytes(`${'{"a": '.repeat(512)}1${'}'.repeat(512)}`)],
+    ['600 levels', bytes(`{"a": ${'['.repeat(600)}${']'.repeat(600)}}`)],
   ];
   for (const [name, content] of cases) assert.equal(readDictionaryFile(content), null, name);
 });

@@ -6,7 +6,7 @@ import { isJournalFile } from '../../site/js/journal-model.mjs';
 
 // A page server that answers from a script (each answer `after` milliseconds of a fake clock),
 // then holds the last question forever.
-function scriptedServer(answers, minGapMs = 0) {
+function scriptedServer(answers, minGapMs = 0, decode = null) {
   const events = [];
   let clock = 0;
   let finish;
@@ -33,6 +33,7 @@ function scriptedServer(answers, minGapMs = 0) {
       now: () => clock,
       retryMs: 250,
       minGapMs,
+      decode,
     });
     return finished.then(() => events);
   };
@@ -115,6 +116,23 @@ test('questions start at least the given gap apart, so a burst of changes is tak
     'sleep 70', 'ask velmoran.json?wait=v2', 'text c',
     'ask velmoran.json?wait=v3', 'sleep 250',
     'ask velmoran.json?wait=v3',
+  ]);
+});
+
+test('a body that the decoder refuses is not handed over: the last text stands until the file changes', async () => {
+  const utf8 = (bytes) => { try { return new TextDecoder('utf-8', { fatal: true }).decode(bytes); } catch { return null; } };
+  const events = await scriptedServer([
+    { body: 'a', version: 'v1' },
+    { body: Uint8Array.from([0x62, 0xff]), version: 'v2' },
+    { body: 'a', version: 'v3' }, // back to the text handed over last: nothing new
+    { body: 'c', version: 'v4' },
+  ], 0, utf8).follow('velmoran.json');
+  assert.deepEqual(events, [
+    'ask velmoran.json', 'text a',
+    'ask velmoran.json?wait=v1',
+    'ask velmoran.json?wait=v2',
+    'ask velmoran.json?wait=v3', 'text c',
+    'ask velmoran.json?wait=v4',
   ]);
 });
 

@@ -43,7 +43,11 @@ TEST(MissingPages, NamesEachMissingPageInRequiredOrder) {
          {"monitor.html"},
          {},
          {"monitor.html"}},
-        {"found beside the program", {"user.html", "monitor.html"}, {}, {"edittranslate.html"}, {}},
+        {"found in the bundle directory",
+         {"user.html", "monitor.html"},
+         {},
+         {"edittranslate.html"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

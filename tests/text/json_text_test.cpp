@@ -51,7 +51,10 @@ TEST(JsonText, ParseAcceptsByteOrderMarkAndKeepsLaterValueOfRepeatedMemberAtFirs
 }
 
 TEST(JsonText, RefusesWhatIsNotStrictJson) {
-    for (const char* text : {"NaN", "{\"a\": \"\\ud800\"}", "{\"a\": \"\xff\"}", "[1,]", ""}) {
+    using namespace std::string_literals;
+    // The JSON library by itself ends the text at a NUL byte, and so would take the last two.
+    for (const std::string& text : {"NaN"s, "{\"a\": \"\\ud800\"}"s, "{\"a\": \"\xff\"}"s, "[1,]"s,
+                                    ""s, "{\"a\": 1}\0"s, "{\"a\": 1}\0 garbage"s}) {
         EXPECT_THROW(parse_json_text(text), json::parse_error) << text;
     }
 }
