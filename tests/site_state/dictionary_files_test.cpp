@@ -128,7 +128,7 @@ TEST_F(DictionaryFilesTest, ASaveIsToldToTheListenersOfItsOwnSiteAlone) {
     std::vector<fs::path> told_here;
     std::vector<fs::path> told_there;
     const SaveListener here(listeners_, [&](const fs::path& file) { told_here.push_back(file); });
-    const SaveListener there(other.listeners(),
+    const SaveListener there(other.listeners,
                              [&](const fs::path& file) { told_there.push_back(file); });
     ASSERT_TRUE(save("french", {{"title", "Titre"}}).ok());
     ASSERT_FALSE(save("english", json::object()).ok());
@@ -259,7 +259,7 @@ TEST_F(DictionaryFilesTest, AFileRewrittenInPlaceByAnotherProgramIsReadWholeAndN
     }
     // Saves meanwhile replace the file, which the other program then rewrites again; none
     // keeps its half-written content aside.
-    for (int save = 0; save < 10; ++save) {
+    for (int i = 0; i < 10; ++i) {
         (void)save("persian", {{"title", "جدید"}});
         std::this_thread::sleep_for(std::chrono::milliseconds(35));
     }
