@@ -99,14 +99,14 @@ TEST_F(TwoSites, AChangeOfOneSiteKeepsTheOtherSiteWaitingForNothing) {
 }
 
 TEST_F(TwoSites, DictionaryLocksAreTheSiteOwnAndOnePerFile) {
-    // A listener runs while the saved file's lock is held: saves of another file of the same
-    // site and of the same file of the other site go ahead meanwhile.
+    // A listener runs while the saved file's lock is held: a load of another file of the same
+    // site and a save of the same file of the other site go ahead meanwhile. (A save of the same
+    // site would wait for its listeners, which are busy here.)
     bool others_done = false;
-    const SaveListener listener(first.listeners(), [&](const fs::path& file) {
-        if (file.filename() != "french.json") return;
+    const SaveListener listener(first.listeners(), [&](const fs::path&) {
         auto others = std::async(std::launch::async, [&] {
-            return first.dictionaries().save("spanish", json::object()).ok() &&
-                   second.dictionaries().save("french", json::object()).ok();
+            (void)first.dictionaries().load("spanish");
+            return second.dictionaries().save("french", json::object()).ok();
         });
         others_done =
             others.wait_for(std::chrono::seconds(10)) == std::future_status::ready && others.get();
