@@ -193,7 +193,8 @@ TEST_F(EditTranslateApiTest, SaveReplacesTheWholeFile) {
 }
 
 TEST_F(EditTranslateApiTest, SaveRepliesInTheLanguageOfTheDictionary) {
-    EXPECT_EQ(api_.save_translations("japanese", {{"k", "v"}}).dump(),
+    // Saved from another window: to this one, the file removed below is no newer file.
+    EXPECT_EQ(EditTranslateApi(site_).save_translations("japanese", {{"k", "v"}}).dump(),
               R"({"status":"success","message":"✅ 翻訳が正常に保存されました。",)"
               R"("translations":{"k":"v"}})");
     // A file where the languages folder belongs makes every save fail.
