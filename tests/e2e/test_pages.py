@@ -226,9 +226,12 @@ class Editor(PagesCase):
 
         editor = self.open_page("edittranslate")
         wait_for(lambda: text_of(editor, "#title") == "ویرایشگر ترجمه\u200cها", what="the editor")
+        find_row = """(Array.from(document.querySelectorAll('.row'))
+            .find(r => r.querySelector('.key').value === %s) || {dataset: {}}).dataset.id"""
         for key, value in (("start_button", "آغاز بازی"), ("console_round_title", "دور تازه")):
-            row = editor.evaluate("""Array.from(document.querySelectorAll('.row'))
-                .find(r => r.querySelector('.key').value === %s).dataset.id""" % json.dumps(key))
+            type_into(editor, "#filter", key)  # only rows near the view are in the page
+            wait_for(lambda: editor.evaluate(find_row % json.dumps(key)), what="the row of " + key)
+            row = editor.evaluate(find_row % json.dumps(key))
             type_into(editor, '.row[data-id="%s"] .value' % row, value)
         editor.click("#save")
         wait_for(lambda: text_of(editor, ".notice") == "✅ ترجمه\u200cها با موفقیت ذخیره شدند.",
