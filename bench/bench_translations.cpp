@@ -4,7 +4,6 @@
 
 #include "site_state/site.h"
 #include "temp_dir.h"
-#include "translations/dictionary_files.h"
 #include "translations/edit_translate_api.h"
 
 namespace rr {
@@ -23,9 +22,11 @@ json dictionary_of(int keys) {
 void BM_SaveTranslations(benchmark::State& state) {
     TempDir base;
     Site site(make_app_paths(base.path()));
-    const EditTranslateApi api(site);
+    EditTranslateApi api(site);
     const json lang_key = "persian";
     const json translations = dictionary_of(kKeys);
+    // As the page does: each save then checks the file against the version last loaded or saved.
+    (void)api.get_editor_data("persian");
     for (auto _ : state) benchmark::DoNotOptimize(api.save_translations(lang_key, translations));
 }
 BENCHMARK(BM_SaveTranslations)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -35,7 +36,7 @@ void BM_SaveDictionaryFile(benchmark::State& state) {
     Site site(make_app_paths(base.path()));
     const json dictionary = dictionary_of(kKeys);
     for (auto _ : state)
-        if (!save_translations_file(site, "persian", dictionary).ok()) {
+        if (!site.dictionaries().save("persian", dictionary).ok()) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -45,8 +46,8 @@ BENCHMARK(BM_SaveDictionaryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadTranslations(benchmark::State& state) {
     TempDir base;
     Site site(make_app_paths(base.path()));
-    (void)save_translations_file(site, "persian", dictionary_of(kKeys));
-    for (auto _ : state) benchmark::DoNotOptimize(load_translations(site, "persian"));
+    (void)site.dictionaries().save("persian", dictionary_of(kKeys));
+    for (auto _ : state) benchmark::DoNotOptimize(site.dictionaries().load("persian"));
 }
 BENCHMARK(BM_LoadTranslations)->Unit(benchmark::kMillisecond);
 

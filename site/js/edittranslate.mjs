@@ -1,7 +1,9 @@
 // Translation editor: loads one language's dictionary through the host, lets the manager
 // edit, add, remove and filter keys, offers the known keys the language lacks, and saves. It
 // reads the dictionary file itself too: to tell when the file did not load, and to find before
-// a save whether another window saved the language since it was loaded here.
+// a save whether another window saved the language since it was loaded here. The host makes the
+// same check under the file's lock as it saves, against the file as this page last loaded or
+// saved it, and answers a save over a newer file with the question asked here.
 import { EditorModel, cleanKey } from './editor-model.mjs';
 import { KNOWN_TEXTS } from './texts.mjs';
 import { fetchDictionary, sameDictionary } from './dictionary-file.mjs';
@@ -27,11 +29,13 @@ const view = {
 const ui = (member) => view.data?.ui?.[member] ?? '';
 const extra = (member) => EDITOR_TEXTS[view.data?.lang_key ?? 'persian'][member];
 
+function showFailure({ message, rejected }) {
+  notify(rejected ? `${ui('error') || '❌'} ${message}` : message, true);
+}
+
 // Calls a host operation; answers the success reply, or null after showing the error reply's
 // message or the rejected call's error.
-const call = hostCaller(({ message, rejected }) => {
-  notify(rejected ? `${ui('error') || '❌'} ${message}` : message, true);
-});
+const call = hostCaller(showFailure);
 
 function makeRow(row) {
   const element = document.createElement('div');
@@ -210,16 +214,41 @@ async function reloadKeepingChanges() {
   await markUnloadable(data.lang_key);
 }
 
-// Before a save: when the file changed since it was loaded here (another editor saved it),
-// asks whether to reload, keeping the translator's changes, or to overwrite. Answers whether
-// to save now.
-async function maySave() {
-  const file = await fetchDictionary(view.data.lang_key);
-  if (!file || sameDictionary(file.dictionary, view.loaded)) return true;
+// The file changed since it was loaded here (another editor saved it): asks whether to reload,
+// keeping the translator's changes, or to overwrite. Answers whether to save now.
+async function askOverwrite() {
   const buttons = [{ text: extra('reload'), className: '' }, { text: extra('overwrite'), className: 'danger' }];
-  if ((await choose(extra('conflict'), buttons, 0)) === 1) return true;
+  if ((await choose(extra('conflict'), buttons, 0)) === 1) return takeNewerFile();
   await reloadKeepingChanges();
   return false;
+}
+
+// The host saves only over the file as this page last loaded it: to overwrite, the page loads
+// the file as it is now, keeping the translator's rows. Answers whether that load answered.
+async function takeNewerFile() {
+  const data = await getEditorData(view.data.lang_key);
+  if (!data) return false;
+  view.loaded = data.translations;
+  return true;
+}
+
+// Before a save: asks when the file changed since it was loaded here. Answers whether to save.
+async function maySave() {
+  const file = await fetchDictionary(view.data.lang_key);
+  return !file || sameDictionary(file.dictionary, view.loaded) || askOverwrite();
+}
+
+// Saves the rows; answers the success reply, STALE when the host found the file saved elsewhere
+// since this page loaded it (its error reply is the question asked here), or null after showing
+// any other failure.
+const STALE = Symbol('stale');
+async function saveRows() {
+  let stale = false;
+  const reply = await hostCaller((failure) => {
+    if (!failure.rejected && failure.message === extra('conflict')) stale = true;
+    else showFailure(failure);
+  })('save_translations', view.data.lang_key, view.model.toDictionary());
+  return stale ? STALE : reply;
 }
 
 // Unsaved changes are given up only after a question.
@@ -233,7 +262,11 @@ async function save() {
   saving = true;
   try {
     if (!(await maySave())) return;
-    const reply = await call('save_translations', view.data.lang_key, view.model.toDictionary());
+    let reply = await saveRows();
+    while (reply === STALE) {
+      if (!(await askOverwrite())) return;
+      reply = await saveRows();
+    }
     if (reply) {
       const filter = $('filter').value;
       show(view.data, reply.translations);

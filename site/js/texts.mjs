@@ -21,6 +21,14 @@ function languageInForce(key) {
 // member that carries each, the dictionary key that may translate it and its English text.
 const CONSOLE_LABELS = Object.freeze(labels);
 
+// The console's labels from a dictionary, as its host answers them (get_initial_data's
+// "lang_dict"): each member takes the dictionary's value of its key when it has one, of any kind,
+// else its English text.
+function consoleLabels(dictionary) {
+  return Object.fromEntries(CONSOLE_LABELS.map(({ member, dictionary_key: key, english }) => (
+    [member, Object.hasOwn(dictionary, key) ? dictionary[key] : english])));
+}
+
 // Texts of the pages themselves, read from the dictionary files over HTTP.
 const PAGE_TEXTS = Object.freeze({
   // Operator console, beyond the labels its host answers.
@@ -167,4 +175,4 @@ function textOf(dict, key) {
   return ENGLISH.get(key) ?? key;
 }
 
-export { LANGUAGES, languageInForce, CONSOLE_LABELS, KNOWN_TEXTS, levelTextKey, textOf };
+export { LANGUAGES, languageInForce, CONSOLE_LABELS, consoleLabels, KNOWN_TEXTS, levelTextKey, textOf };

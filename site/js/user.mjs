@@ -1,18 +1,21 @@
 // Operator console: follows the table data file as the display does (so it shows what any
 // console or writer saved) and records rounds, levels, messages and settings through the host
-// object. Labels come from the host, page texts from the display language's dictionary.
+// object. Labels come from the host, page texts from the display language's dictionary; both
+// follow that dictionary when it is saved, as the display's texts do.
 import { colourOf, RED_NUMBERS } from './wheel.mjs';
-import { CONSOLE_LABELS, LANGUAGES, textOf, levelTextKey } from './texts.mjs';
+import { CONSOLE_LABELS, LANGUAGES, consoleLabels, textOf, levelTextKey } from './texts.mjs';
 import { parseWinningNumber, parseToken } from './entry.mjs';
 import { parseTableState } from './table-state.mjs';
 import { decodeFileText } from './json-file.mjs';
-import { followSiteFile, fetchWithLimit } from './follow-file.mjs';
-import { fetchDictionary } from './dictionary-file.mjs';
+import { followSiteFile, fetchWithLimit, onSiteChange, changeConcerns } from './follow-file.mjs';
+import { fetchDictionary, sameDictionary, dictionaryPath } from './dictionary-file.mjs';
 import { fieldValue } from './typed-field.mjs';
 import { $, alert, confirm, notify } from './ui.mjs';
 import { hostCaller, whenHostReady } from './host.mjs';
 import * as journalView from './journal-view.mjs';
 import * as wheelStatsView from './wheel-stats-view.mjs';
+
+const DICT_REFRESH_MS = 5000; // where no change is told, as on the display
 
 const ENGLISH_LABELS = Object.fromEntries(CONSOLE_LABELS.map(({ member, english }) => [member, english]));
 
@@ -188,7 +191,12 @@ function useLanguage(language) {
 
 function takeLanguage(reply, pageDict) {
   view.language = reply.user_language;
-  view.labels = reply.lang_dict;
+  showTexts(reply.lang_dict, pageDict);
+}
+
+// Redraws every label and page text; the fields keep what the operator is typing.
+function showTexts(labels, pageDict) {
+  view.labels = labels;
   view.pageDict = pageDict;
   drawTexts();
   if (view.state) {
@@ -197,6 +205,32 @@ function takeLanguage(reply, pageDict) {
   }
   journalView.redraw();
   wheelStatsView.redraw();
+}
+
+// Reads the dictionary of the language shown again, and nothing else: the labels are made from
+// it as the host makes them. A failed read, or a file the host would not load, keeps the texts
+// drawn, as on the display. In turn with the changes of language, so that a reply for another
+// language is never drawn.
+function refreshDictionary() {
+  languageTurn = languageTurn.then(async () => {
+    const language = view.language;
+    const file = await fetchDictionary(language);
+    if (!file?.loads || language !== view.language) return;
+    const labels = consoleLabels(file.dictionary);
+    if (sameDictionary(labels, view.labels) && sameDictionary(file.dictionary, view.pageDict)) return;
+    showTexts(labels, file.dictionary);
+  }).catch(() => {
+    // Keep the texts drawn; the next save of the dictionary tries again.
+  });
+  return languageTurn;
+}
+
+// Told of changes, the dictionary is read again only when its own file changed.
+function followDictionary() {
+  const told = onSiteChange((files) => {
+    if (changeConcerns(files, dictionaryPath(view.language))) refreshDictionary();
+  });
+  if (!told) setInterval(refreshDictionary, DICT_REFRESH_MS);
 }
 
 // The page server has no table file to answer. The host's load makes a missing one again
@@ -230,6 +264,7 @@ async function start() {
   view.data = data;
   drawLanguageOptions();
   takeLanguage(data, await loadPageDict(data.user_language));
+  followDictionary();
   followSiteFile('velmoran.json', onTableFile, { decode: decodeFileText });
   journalView.start({
     text,

@@ -17,6 +17,7 @@ class [[nodiscard]] Status {
         io_error,          // it is there but cannot be read or written now
         invalid_argument,  // the caller asked for something that is not allowed
         corruption,        // it was read, but does not hold what it must
+        stale,             // it changed since the caller read it: nothing was written over it
     };
 
     Status() = default;  // ok
@@ -26,6 +27,7 @@ class [[nodiscard]] Status {
         return {Code::invalid_argument, std::move(message)};
     }
     static Status corruption(std::string message) { return {Code::corruption, std::move(message)}; }
+    static Status stale(std::string message) { return {Code::stale, std::move(message)}; }
 
     bool ok() const { return code_ == Code::ok; }
     Code code() const { return code_; }

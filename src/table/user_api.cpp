@@ -12,7 +12,6 @@
 #include "table/console_labels.h"
 #include "table/whole_number.h"
 #include "text/text_cleaning.h"
-#include "translations/dictionary_files.h"
 #include "translations/language_catalogue.h"
 
 namespace rr {
@@ -130,7 +129,7 @@ json UserApi::get_initial_data() const {
         language = find_display_language(stored_language.get<std::string>());
     if (!language) language = find_display_language("english");
 
-    const json dictionary = load_lang_dict(site_, std::string(language->key));
+    const json dictionary = site_.dictionaries().load(std::string(language->key)).dictionary;
     json labels = json::object();
     for (const ConsoleLabel& label : CONSOLE_LABELS) {
         const std::string key(label.dictionary_key);

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "text/text_cleaning.h"
-#include "translations/dictionary_files.h"
 #include "translations/editor_texts.h"
 #include "translations/language_catalogue.h"
 
@@ -52,34 +51,45 @@ json EditTranslateApi::get_languages() const {
     return {{"status", "success"}, {"languages", edit_languages_json()}};
 }
 
-json EditTranslateApi::get_editor_data(const std::string& lang_key) const {
+json EditTranslateApi::get_editor_data(const std::string& lang_key) {
     const EditLanguage* language = find_edit_language(lang_key);
     if (!language) language = find_edit_language("persian");
     const std::string key(language->key);
+    const MutexLock guard(mutex_);
+    DictionaryLoad load = site_.dictionaries().load(key);
+    loaded_versions_[key] = load.version;
     return {{"status", "success"},
             {"lang_key", key},
             {"lang_code", language->lang},
             {"lang_dir", language->dir},
-            {"ui", editor_texts_json(*find_editor_texts(key))},
-            {"translations", load_translations(site_, key)},
+            {"ui", editor_texts_json(find_editor_texts(key)->ui)},
+            {"translations", std::move(load.dictionary)},
             {"languages", edit_languages_json()}};
 }
 
-json EditTranslateApi::save_translations(const json& lang_key, const json& translations) const {
+json EditTranslateApi::save_translations(const json& lang_key, const json& translations) {
     if (!lang_key.is_string() || !find_edit_language(lang_key.get<std::string>()))
         return error_reply("Invalid language.");
     if (!translations.is_object()) return error_reply("Invalid data.");
 
     const std::string key = lang_key.get<std::string>();
-    const EditorTexts& texts = *find_editor_texts(key);
+    const EditorTextSet& texts = *find_editor_texts(key);
     // Any failure of the save, not only a failed write, answers the language's error reply.
     try {
         json clean = clean_dictionary(translations);
-        if (!save_translations_file(site_, key, clean).ok()) return error_reply(texts.error);
-        return {
-            {"status", "success"}, {"message", texts.success}, {"translations", std::move(clean)}};
+        const MutexLock guard(mutex_);
+        const auto loaded = loaded_versions_.find(key);
+        const Result<FileVersion> saved = site_.dictionaries().save(
+            key, clean,
+            loaded == loaded_versions_.end() ? std::nullopt : std::optional(loaded->second));
+        if (saved.status().code() == Status::Code::stale) return error_reply(texts.page.conflict);
+        if (!saved.ok()) return error_reply(texts.ui.error);
+        loaded_versions_[key] = saved.value();
+        return {{"status", "success"},
+                {"message", texts.ui.success},
+                {"translations", std::move(clean)}};
     } catch (const std::exception&) {
-        return error_reply(texts.error);
+        return error_reply(texts.ui.error);
     }
 }
 

@@ -217,6 +217,34 @@ class Editor(PagesCase):
         self.console.evaluate("location.reload()", await_promise=False)
         wait_for(lambda: text_of(self.console, "#start") == "آغاز بازی", what="the new label")
 
+    def test_saved_translation_shows_in_the_console_at_once_keeping_what_is_typed(self):
+        self.console.evaluate("window.host.update_table_settings('Table 1', 'persian')")
+        wait_for(lambda: text_of(self.console, "#start") == "شروع", what="the Persian console")
+        self.console.evaluate("window.__sameDocument = true")
+        type_into(self.console, "#message", "پیام نیمه")
+        type_into(self.console, "#token", "75")
+
+        editor = self.open_page("edittranslate")
+        wait_for(lambda: text_of(editor, "#title") == "ویرایشگر ترجمه\u200cها", what="the editor")
+        find_row = """(Array.from(document.querySelectorAll('.row'))
+            .find(r => r.querySelector('.key').value === %s) || {dataset: {}}).dataset.id"""
+        for key, value in (("start_button", "آغاز بازی"), ("console_round_title", "دور تازه")):
+            type_into(editor, "#filter", key)  # only rows near the view are in the page
+            wait_for(lambda: editor.evaluate(find_row % json.dumps(key)), what="the row of " + key)
+            row = editor.evaluate(find_row % json.dumps(key))
+            type_into(editor, '.row[data-id="%s"] .value' % row, value)
+        editor.click("#save")
+        wait_for(lambda: text_of(editor, ".notice") == "✅ ترجمه\u200cها با موفقیت ذخیره شدند.",
+                 what="the save notice")
+
+        wait_for(lambda: text_of(self.console, "#start") == "آغاز بازی", what="the new label")
+        wait_for(lambda: text_of(self.console, "#round-form h2") == "دور تازه",
+                 what="the new page text")
+        self.assertTrue(self.console.evaluate("window.__sameDocument === true"))
+        self.assertEqual(self.console.evaluate("document.getElementById('message').value"),
+                         "پیام نیمه")
+        self.assertEqual(self.console.evaluate("document.getElementById('token').value"), "75")
+
     def test_switching_language_with_unsaved_changes_asks_first(self):
         editor = self.open_page("edittranslate")
         wait_for(lambda: text_of(editor, "#title"), what="the editor")

@@ -1,8 +1,8 @@
 """What each page reads for one change: the requests every page window makes to the page server
 and the calls it makes to its host object, counted in the installed program while one round is
-recorded, one dictionary is changed, and another language's dictionary is. A page that reads a
-file the change did not touch or whose content the change event carried, or asks the journal's
-health when the journal did not change, fails here."""
+recorded, the dictionary of the language shown is changed, and another language's dictionary
+is. A page that reads a file the change did not touch or whose content the change event carried,
+or asks the journal's health when the journal did not change, fails here."""
 
 import os
 import time
@@ -105,12 +105,12 @@ class ReadsPerChange(unittest.TestCase):
                 "console": ([], ["journal_health", "submit_spin"]),
                 "display": ([], []),
             }),
-            # The display language's dictionary, written by another program: the display reads it
-            # again, and that is all.
+            # The display language's dictionary, written by another program: the display and the
+            # console read it again, and that is all; the console asks its host nothing.
             ("the display language's dictionary",
              lambda: self.write_dictionary("persian", '{"monitor_rounds": "دورها"}'), {
                  "launcher": ([], []),
-                 "console": ([], []),
+                 "console": (["languages/persian.json"], []),
                  "display": (["languages/persian.json"], []),
              }),
             # Another language's dictionary concerns no page shown.

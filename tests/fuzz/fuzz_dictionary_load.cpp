@@ -1,14 +1,15 @@
-// Arbitrary bytes as a dictionary file: both loads answer the same object, whatever the bytes,
-// and what they answer saves and loads back unchanged. Checked against the input parsed here on
-// its own: a JSON object loads whole, anything else as {}, and a load leaves the file as it was.
+// Arbitrary bytes as a dictionary file: a load answers an object, whatever the bytes, and what it
+// answers saves over the file as loaded and loads back unchanged. Checked against the input parsed
+// here on its own: a JSON object loads whole, anything else as {}, and a load leaves the file as it
+// was.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
+#include "site_state/dictionary_files.h"
 #include "storage/safe_file.h"
-#include "translations/dictionary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,21 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "cannot write input");
     date_back(languages / "persian.json");
 
-    rr::AppPaths paths;
-    paths.languages_dir = languages;
-    rr::Site site(paths);
-    const rr::json for_display = rr::load_lang_dict(site, "persian");
-    const rr::json for_editing = rr::load_translations(site, "persian");
-    require(for_display.is_object(), "the display dictionary is not an object");
-    require(for_display == for_editing, "the two loads answer differently");
-    require(for_display == json_object_of(input).value_or(rr::json::object()),
+    rr::SaveListeners listeners;
+    rr::DictionaryFiles dictionaries(languages, listeners);
+    const rr::DictionaryLoad loaded = dictionaries.load("persian");
+    require(loaded.dictionary.is_object(), "the dictionary is not an object");
+    require(loaded.dictionary == json_object_of(input).value_or(rr::json::object()),
             "the load answers other than the file's object");
     require(rr::read_whole_file(languages / "persian.json").value() == input,
             "a load changed the file");
 
-    require(rr::save_translations_file(site, "persian", for_editing).ok(),
-            "a loaded dictionary does not save");
-    require(rr::load_translations(site, "persian") == for_editing,
+    require(dictionaries.save("persian", loaded.dictionary, loaded.version).ok(),
+            "a loaded dictionary does not save over its file");
+    require(dictionaries.load("persian").dictionary == loaded.dictionary,
             "the saved dictionary loads back differently");
     return 0;
 }

@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import './site-files.mjs';
-import { CONSOLE_LABELS, KNOWN_TEXTS, textOf, languageInForce, levelTextKey } from '../../site/js/texts.mjs';
+import { CONSOLE_LABELS, KNOWN_TEXTS, consoleLabels, textOf, languageInForce, levelTextKey } from '../../site/js/texts.mjs';
 
 const languagesDir = new URL('../../site/languages/', import.meta.url);
 const SHIPPED = ['arabic', 'french', 'japanese', 'persian', 'spanish', 'turkish'];
@@ -14,6 +14,22 @@ test('the dictionary text wins when it is a text, English otherwise', () => {
   assert.equal(textOf({ yes_label: 5 }, 'yes_label'), 'Yes');
   assert.equal(textOf(null, 'monitor_red'), 'Red');
   assert.equal(textOf({}, 'constructor'), 'constructor');
+});
+
+test('the console makes its labels from a dictionary as its host answers them', () => {
+  const english = Object.fromEntries(CONSOLE_LABELS.map(({ member, english: text }) => [member, text]));
+  const cases = [
+    ['no dictionary', {}, {}],
+    ['a text of a label key, and keys of no label', { start_button: 'شروع', monitor_red: 'x', yesLabel: 'y' },
+      { start_button: 'شروع' }],
+    ['any kind of value, as the host hands it over', { yes_label: 5, no_label: null, ok_label: '' },
+      { yesLabel: 5, noLabel: null, okLabel: '' }],
+    ['no inherited member', JSON.parse('{"__proto__": "x"}'), {}],
+  ];
+  for (const [name, dictionary, translated] of cases) {
+    assert.deepEqual(consoleLabels(dictionary), { ...english, ...translated }, name);
+    assert.deepEqual(Object.keys(consoleLabels(dictionary)), Object.keys(english), `${name}: member order`);
+  }
 });
 
 test('only an exact display language key is in force', () => {

@@ -17,7 +17,6 @@
 #include "site_state/site.h"
 #include "storage/safe_file.h"
 #include "storage/stale_temp_files.h"
-#include "translations/dictionary_files.h"
 #include "translations/language_catalogue.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +63,7 @@ rr::json load_site(const fs::path& folder) {
         const std::string key(language.key);
         dictionaries[key] = {
             {"file", dictionary_file_state(paths.languages_dir / fs::path(language.file))},
-            {"data", rr::load_translations(site, key)}};
+            {"data", site.dictionaries().load(key).dictionary}};
     }
     answer["dictionaries"] = std::move(dictionaries);
 

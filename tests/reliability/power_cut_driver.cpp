@@ -29,7 +29,7 @@ struct Change {
     long long round = -1;  // the winning number of a round
 };
 
-std::vector<Change> changes_of_the_run(const rr::UserApi& table, const rr::EditTranslateApi& editor,
+std::vector<Change> changes_of_the_run(const rr::UserApi& table, rr::EditTranslateApi& editor,
                                        int rounds) {
     std::vector<Change> run;
     const auto spin = [&](int i) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
     rr::Site site(paths);
     const rr::UserApi table(site);
-    const rr::EditTranslateApi editor(site);
+    rr::EditTranslateApi editor(site);
     // As at the program's start: entries an earlier run left pending go first.
     site.journal().write_kept_entries();
     int acknowledged = 0;

@@ -99,12 +99,20 @@ TEST_F(TwoSites, AChangeOfOneSiteKeepsTheOtherSiteWaitingForNothing) {
 }
 
 TEST_F(TwoSites, DictionaryLocksAreTheSiteOwnAndOnePerFile) {
-    const fs::path dictionary = first.paths().languages_dir / "french.json";
-    EXPECT_EQ(&first.dictionary_lock(dictionary),
-              &first.dictionary_lock(dictionary.parent_path() / "." / "french.json"));
-    EXPECT_NE(&first.dictionary_lock(dictionary),
-              &first.dictionary_lock(first.paths().languages_dir / "spanish.json"));
-    EXPECT_NE(&first.dictionary_lock(dictionary), &second.dictionary_lock(dictionary));
+    // A listener runs while the saved file's lock is held: a load of another file of the same
+    // site and a save of the same file of the other site go ahead meanwhile. (A save of the same
+    // site would wait for its listeners, which are busy here.)
+    bool others_done = false;
+    const SaveListener listener(first.listeners(), [&](const fs::path&) {
+        auto others = std::async(std::launch::async, [&] {
+            (void)first.dictionaries().load("spanish");
+            return second.dictionaries().save("french", json::object()).ok();
+        });
+        others_done =
+            others.wait_for(std::chrono::seconds(10)) == std::future_status::ready && others.get();
+    });
+    ASSERT_TRUE(first.dictionaries().save("french", json::object()).ok());
+    EXPECT_TRUE(others_done);
 }
 
 }  // namespace

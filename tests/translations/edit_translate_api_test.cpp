@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <fstream>
+#include <thread>
 
 #include "storage/safe_file.h"
 #include "temp_dir.h"
-#include "translations/dictionary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -180,7 +181,7 @@ TEST_F(EditTranslateApiTest, SaveCleansTheDictionary) {
             c.clean + "}";
         EXPECT_EQ(api_.host_object().call("save_translations", {"french", c.translations}).dump(),
                   reply);
-        EXPECT_EQ(load_translations(site_, "french").dump(), c.clean);
+        EXPECT_EQ(site_.dictionaries().load("french").dictionary.dump(), c.clean);
     }
 }
 
@@ -192,7 +193,8 @@ TEST_F(EditTranslateApiTest, SaveReplacesTheWholeFile) {
 }
 
 TEST_F(EditTranslateApiTest, SaveRepliesInTheLanguageOfTheDictionary) {
-    EXPECT_EQ(api_.save_translations("japanese", {{"k", "v"}}).dump(),
+    // Saved from another window: to this one, the file removed below is no newer file.
+    EXPECT_EQ(EditTranslateApi(site_).save_translations("japanese", {{"k", "v"}}).dump(),
               R"({"status":"success","message":"✅ 翻訳が正常に保存されました。",)"
               R"("translations":{"k":"v"}})");
     // A file where the languages folder belongs makes every save fail.
@@ -216,6 +218,61 @@ TEST_F(EditTranslateApiTest, AnyFailureOfASaveAnswersTheLanguagesErrorReply) {
     EXPECT_EQ(reply.dump(),
               R"({"status":"error","message":"❌ ファイルの保存中にエラーが発生しました。"})");
     EXPECT_FALSE(fs::exists(languages() / "japanese.json"));
+}
+
+// What an editor answers for a save over a file saved in another window since it loaded it.
+const std::string kFrenchConflict =
+    R"({"status":"error","message":"Cette langue a été enregistrée dans une autre fenêtre )"
+    R"(depuis que vous l’avez ouverte ici. La recharger (les lignes que vous avez modifiées )"
+    R"(sont conservées) ou l’écraser avec votre version ?"})";
+
+TEST_F(EditTranslateApiTest, ASaveOverAFileAnotherEditorSavedSinceTheLoadIsRefused) {
+    write_dictionary("french", R"({"title": "Titre"})");
+    EditTranslateApi other(site_);
+    ASSERT_EQ(api_.get_editor_data("french")["status"], "success");
+    ASSERT_EQ(other.get_editor_data("french")["status"], "success");
+
+    ASSERT_EQ(other.save_translations("french", {{"title", "de l'autre"}})["status"], "success");
+    EXPECT_EQ(api_.save_translations("french", {{"title", "le mien"}}).dump(), kFrenchConflict);
+    EXPECT_EQ(site_.dictionaries().load("french").dictionary, json({{"title", "de l'autre"}}));
+
+    // The other editor's own save is no newer file to it; a load shows the newer file, after
+    // which a save goes ahead; so does one of a language this editor never loaded.
+    EXPECT_EQ(other.save_translations("french", {{"title", "encore"}})["status"], "success");
+    ASSERT_EQ(api_.get_editor_data("french")["translations"], json({{"title", "encore"}}));
+    EXPECT_EQ(api_.save_translations("french", {{"title", "le mien"}})["status"], "success");
+    EXPECT_EQ(api_.save_translations("spanish", {{"title", "mío"}})["status"], "success");
+    // A file written by another program since the load is newer too.
+    write_dictionary("french", R"({"title": "ailleurs"})");
+    EXPECT_EQ(api_.save_translations("french", {{"title", "le mien"}}).dump(), kFrenchConflict);
+}
+
+TEST_F(EditTranslateApiTest, OfTwoEditorsSavingAtOnceOverOneLoadOneSavesAndTheOtherIsRefused) {
+    // Both load the same file, then save together: the check and the save are one step under
+    // the file's lock, so the second save meets the first one's file and no save is lost.
+    EditTranslateApi other(site_);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(api_.get_editor_data("french")["status"], "success");
+        ASSERT_EQ(other.get_editor_data("french")["status"], "success");
+        std::barrier start(2);
+        json replies[2];
+        std::thread first([&] {
+            start.arrive_and_wait();
+            replies[0] = api_.save_translations("french", {{"from", "first"}});
+        });
+        std::thread second([&] {
+            start.arrive_and_wait();
+            replies[1] = other.save_translations("french", {{"from", "second"}});
+        });
+        first.join();
+        second.join();
+        const int winner = replies[0]["status"] == "success" ? 0 : 1;
+        ASSERT_EQ(replies[winner]["status"], "success");
+        EXPECT_EQ(replies[1 - winner].dump(), kFrenchConflict);
+        EXPECT_EQ(site_.dictionaries().load("french").dictionary,
+                  json({{"from", winner == 0 ? "first" : "second"}}));
+    }
 }
 
 TEST_F(EditTranslateApiTest, CallByNameRefusesWrongArityAndUnknownNames) {

@@ -1,12 +1,14 @@
-#include "translations/dictionary_files.h"
+#include "site_state/dictionary_files.h"
 
-#include "base/mutex.h"
+#include <exception>
+#include <string_view>
+#include <system_error>
+
 #include "storage/durable_folders.h"
 #include "storage/safe_file.h"
 #include "storage/settled_read.h"
 #include "storage/site_layout.h"
 #include "storage/utf8_path.h"
-#include "translations/language_catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -41,16 +43,6 @@ Result<json> read_settled_dictionary(const fs::path& file) {
     return dictionary;
 }
 
-json read_dictionary(Site& site, const fs::path& file) {
-    try {
-        const MutexLock guard(site.dictionary_lock(file));
-        Result<json> dictionary = read_settled_dictionary(file);
-        return dictionary.ok() ? std::move(dictionary).value() : json::object();
-    } catch (const std::exception&) {  // out of memory for a huge file: it reads as empty too
-        return json::object();
-    }
-}
-
 // A file that is there but does not load reads as empty, so the editor's save would replace
 // every translation in it: its bytes are first renamed aside, once they have settled. Answers a
 // failure when they are there and cannot be moved, or another program is still writing them,
@@ -66,49 +58,67 @@ Status keep_aside_unless_loads(const fs::path& file) {
     return keep_aside(file).status();
 }
 
-// A display language key read from the table data file names a file in the languages directory
-// and nothing else: a key with a path separator or a drive colon could reach any file.
 bool is_plain_file_name(const std::string& key) {
     return key.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
 }
 
 }  // namespace
 
-json load_lang_dict(Site& site, const std::string& lang_key) {
+DictionaryFiles::DictionaryFiles(fs::path languages_dir, SaveListeners& listeners)
+    : languages_dir_(std::move(languages_dir)), listeners_(listeners) {}
+
+std::optional<fs::path> DictionaryFiles::file_of(const std::string& lang_key) const {
     if (lang_key.empty() || lang_key == "english" || !is_plain_file_name(lang_key))
-        return json::object();
-    return read_dictionary(
-        site, site.paths().languages_dir / path_from_utf8(lang_key + kDictionaryExtension));
+        return std::nullopt;
+    return languages_dir_ / path_from_utf8(lang_key + kDictionaryExtension);
 }
 
-std::optional<fs::path> get_json_path(const fs::path& languages_dir, const std::string& lang_key) {
-    const EditLanguage* language = find_edit_language(lang_key);
-    if (!language) return std::nullopt;
-    return languages_dir / fs::path(language->file);
+Mutex& DictionaryFiles::lock_of(const fs::path& file) {
+    std::error_code error;
+    fs::path key = fs::absolute(file, error);
+    if (error) key = file;
+    key = key.lexically_normal();
+
+    const MutexLock guard(locks_mutex_);
+    std::unique_ptr<Mutex>& lock = locks_[key];
+    if (!lock) lock = std::make_unique<Mutex>();
+    return *lock;
 }
 
-json load_translations(Site& site, const std::string& lang_key) {
-    const auto file = get_json_path(site.paths().languages_dir, lang_key);
-    if (!file) return json::object();
-    return read_dictionary(site, *file);
+// The version is taken before the read: a file changed while it is read then answers a newer
+// version at the next save, never an older dictionary under the newer version.
+DictionaryLoad DictionaryFiles::load(const std::string& lang_key) {
+    try {
+        const auto file = file_of(lang_key);
+        if (!file) return {json::object(), FileVersion{}};
+        const MutexLock guard(lock_of(*file));
+        FileVersion version = version_of(*file);
+        Result<json> dictionary = read_settled_dictionary(*file);
+        return {dictionary.ok() ? std::move(dictionary).value() : json::object(), version};
+    } catch (const std::exception&) {  // out of memory for a huge file: it reads as empty too
+        return {json::object(), FileVersion{}};
+    }
 }
 
-Status save_translations_file(Site& site, const std::string& lang_key, const json& data) {
-    const auto file = get_json_path(site.paths().languages_dir, lang_key);
-    if (!file) return Status::invalid_argument("not an editable language: " + lang_key);
+Result<FileVersion> DictionaryFiles::save(const std::string& lang_key, const json& data,
+                                          const std::optional<FileVersion>& loaded) {
+    const auto file = file_of(lang_key);
+    if (!file) return Status::invalid_argument("no dictionary file for the language " + lang_key);
     std::string text;
     try {
         text = to_json_text(data);
     } catch (const json::exception& e) {
         return Status::invalid_argument(e.what());
     }
-    const MutexLock guard(site.dictionary_lock(*file));
+    const MutexLock guard(lock_of(*file));
+    if (loaded && version_of(*file) != *loaded)
+        return Status::stale("the dictionary of " + lang_key + " was saved since it was loaded");
     if (Status made = create_folders_durably(file->parent_path()); !made.ok())
         return Status::io_error("cannot create the languages directory: " + made.message());
     if (Status kept = keep_aside_unless_loads(*file); !kept.ok()) return kept;
-    Status written = write_whole_file_atomically(*file, text);
-    if (written.ok()) site.listeners().tell(*file);
-    return written;
+    if (Status written = write_whole_file_atomically(*file, text); !written.ok()) return written;
+    listeners_.tell(*file);
+    return version_of(*file);
 }
 
 }  // namespace rr

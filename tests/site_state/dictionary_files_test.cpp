@@ -1,10 +1,11 @@
-#include "translations/dictionary_files.h"
+#include "site_state/dictionary_files.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 namespace rr {
 namespace {
 
-// The paths of a site whose dictionaries lie in `languages`.
-AppPaths with_languages(const fs::path& languages) {
-    AppPaths paths;
-    paths.languages_dir = languages;
-    return paths;
-}
-
-class DictionaryFiles : public ::testing::Test {
+class DictionaryFilesTest : public ::testing::Test {
   protected:
     fs::path languages() const { return site_.path() / "languages"; }
 
@@ -44,37 +38,49 @@ class DictionaryFiles : public ::testing::Test {
         return read.value();
     }
 
+    json load(const std::string& lang_key) { return dictionaries_.load(lang_key).dictionary; }
+    Status save(const std::string& lang_key, const json& data) {
+        return dictionaries_.save(lang_key, data).status();
+    }
+
     TempDir site_;
-    Site dictionaries_{with_languages(languages())};
+    SaveListeners listeners_;
+    DictionaryFiles dictionaries_{languages(), listeners_};
 };
 
-TEST_F(DictionaryFiles, EnglishAndEmptyKeyAreNeverRead) {
+// Dictionary files elsewhere, with listeners of their own.
+struct OtherDictionaries {
+    explicit OtherDictionaries(const fs::path& languages) : files(languages, listeners) {}
+    Status save(const std::string& lang_key, const json& data) {
+        return files.save(lang_key, data).status();
+    }
+    SaveListeners listeners;
+    DictionaryFiles files;
+};
+
+TEST_F(DictionaryFilesTest, EnglishAndEmptyKeyAreNeverRead) {
     write_file("english.json", R"({"title": "English"})");
     write_file(".json", R"({"title": "none"})");
-    EXPECT_EQ(load_lang_dict(dictionaries_, "english"), json::object());
-    EXPECT_EQ(load_lang_dict(dictionaries_, ""), json::object());
-    EXPECT_EQ(load_translations(dictionaries_, "english"), json::object());
+    EXPECT_EQ(load("english"), json::object());
+    EXPECT_EQ(load(""), json::object());
 }
 
-TEST_F(DictionaryFiles, DisplayLoadReadsAnyPlainKeyButNoOtherPath) {
+TEST_F(DictionaryFilesTest, LoadReadsAnyPlainKeyButNoOtherPath) {
     write_file("persian.json", R"({"title": "عنوان"})");
     write_file("german.json", R"({"title": "Titel"})");
     std::ofstream(site_.path() / "velmoran.json") << R"({"UserName": "Table 1"})";
-    EXPECT_EQ(load_lang_dict(dictionaries_, "persian"), json({{"title", "عنوان"}}));
-    EXPECT_EQ(load_lang_dict(dictionaries_, "german"), json({{"title", "Titel"}}));
+    EXPECT_EQ(load("persian"), json({{"title", "عنوان"}}));
+    EXPECT_EQ(load("german"), json({{"title", "Titel"}}));
     for (const char* key : {"../velmoran", "..\\velmoran", "sub/persian", "c:persian"})
-        EXPECT_EQ(load_lang_dict(dictionaries_, key), json::object()) << key;
-    // Editing knows only the editable languages.
-    EXPECT_EQ(load_translations(dictionaries_, "german"), json::object());
+        EXPECT_EQ(load(key), json::object()) << key;
 }
 
-TEST_F(DictionaryFiles, NoLanguagesDirectoryReadsEmpty) {
-    EXPECT_EQ(load_lang_dict(dictionaries_, "persian"), json::object());
-    EXPECT_EQ(load_translations(dictionaries_, "persian"), json::object());
+TEST_F(DictionaryFilesTest, NoLanguagesDirectoryReadsEmpty) {
+    EXPECT_EQ(load("persian"), json::object());
     EXPECT_FALSE(fs::exists(languages()));
 }
 
-TEST_F(DictionaryFiles, FileThatIsNoDictionaryReadsEmpty) {
+TEST_F(DictionaryFilesTest, FileThatIsNoDictionaryReadsEmpty) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"array", R"(["a", "b"])"},
         {"text", R"("title")"},
@@ -86,68 +92,64 @@ TEST_F(DictionaryFiles, FileThatIsNoDictionaryReadsEmpty) {
     };
     for (const auto& [name, bytes] : cases) {
         write_file("french.json", bytes);
-        EXPECT_EQ(load_lang_dict(dictionaries_, "french"), json::object()) << name;
-        EXPECT_EQ(load_translations(dictionaries_, "french"), json::object()) << name;
+        EXPECT_EQ(load("french"), json::object()) << name;
     }
 }
 
-TEST_F(DictionaryFiles, DirectoryInPlaceOfFileReadsEmpty) {
+TEST_F(DictionaryFilesTest, DirectoryInPlaceOfFileReadsEmpty) {
     fs::create_directories(languages() / "arabic.json");
-    EXPECT_EQ(load_lang_dict(dictionaries_, "arabic"), json::object());
-    EXPECT_EQ(load_translations(dictionaries_, "arabic"), json::object());
+    EXPECT_EQ(load("arabic"), json::object());
 }
 
-TEST_F(DictionaryFiles, LoadAcceptsByteOrderMarkAndKeepsFileOrderAndValues) {
+TEST_F(DictionaryFilesTest, LoadAcceptsByteOrderMarkAndKeepsFileOrderAndValues) {
     write_file(
         "turkish.json",
         "\xEF\xBB\xBF{\"z\": \"son\", \"a\": 1, \"n\": null, \"z\": \"yeni\", \"l\": [true]}");
     const json expected = json::parse(R"({"z": "yeni", "a": 1, "n": null, "l": [true]})");
-    EXPECT_EQ(load_translations(dictionaries_, "turkish").dump(), expected.dump());
-    EXPECT_EQ(load_lang_dict(dictionaries_, "turkish").dump(), expected.dump());
+    EXPECT_EQ(load("turkish").dump(), expected.dump());
 }
 
-TEST_F(DictionaryFiles, JsonPathOnlyForEditableLanguages) {
-    for (const char* key : {"arabic", "french", "japanese", "persian", "spanish", "turkish"})
-        EXPECT_EQ(get_json_path(languages(), key), languages() / (std::string(key) + ".json"));
-    for (const char* key : {"english", "", "german", "Persian", "../persian"})
-        EXPECT_EQ(get_json_path(languages(), key), std::nullopt) << key;
+TEST_F(DictionaryFilesTest, FileOfAPlainKeyOtherThanEnglish) {
+    for (const char* key : {"persian", "german"})
+        EXPECT_EQ(dictionaries_.file_of(key), languages() / (std::string(key) + ".json"));
+    for (const char* key : {"english", "", "../persian", "c:persian"})
+        EXPECT_EQ(dictionaries_.file_of(key), std::nullopt) << key;
 }
 
-TEST_F(DictionaryFiles, SaveOutsideEditableCatalogueWritesNothing) {
-    for (const char* key : {"english", "german", ""})
-        EXPECT_FALSE(save_translations_file(dictionaries_, key, json::object()).ok()) << key;
+TEST_F(DictionaryFilesTest, SaveOfALanguageWithoutFileWritesNothing) {
+    for (const char* key : {"english", "", "../persian"})
+        EXPECT_FALSE(save(key, json::object()).ok()) << key;
     EXPECT_FALSE(fs::exists(languages()));
 }
 
-TEST_F(DictionaryFiles, ASaveIsToldToTheListenersOfItsOwnSiteAlone) {
+TEST_F(DictionaryFilesTest, ASaveIsToldToTheListenersOfItsOwnSiteAlone) {
     TempDir elsewhere;
-    Site other(with_languages(elsewhere.path() / "languages"));
+    OtherDictionaries other(elsewhere.path() / "languages");
     std::vector<fs::path> told_here;
     std::vector<fs::path> told_there;
-    const SaveListener here(dictionaries_.listeners(),
-                            [&](const fs::path& file) { told_here.push_back(file); });
-    const SaveListener there(other.listeners(),
+    const SaveListener here(listeners_, [&](const fs::path& file) { told_here.push_back(file); });
+    const SaveListener there(other.listeners,
                              [&](const fs::path& file) { told_there.push_back(file); });
-    ASSERT_TRUE(save_translations_file(dictionaries_, "french", {{"title", "Titre"}}).ok());
-    ASSERT_FALSE(save_translations_file(dictionaries_, "german", json::object()).ok());
+    ASSERT_TRUE(save("french", {{"title", "Titre"}}).ok());
+    ASSERT_FALSE(save("english", json::object()).ok());
     EXPECT_EQ(told_here, std::vector<fs::path>{languages() / "french.json"});
     EXPECT_TRUE(told_there.empty());
 }
 
-TEST_F(DictionaryFiles, FirstSaveCreatesLanguagesDirectory) {
+TEST_F(DictionaryFilesTest, FirstSaveCreatesLanguagesDirectory) {
     const fs::path deep = site_.path() / "missing" / "languages";
-    Site site(with_languages(deep));
-    ASSERT_TRUE(save_translations_file(site, "spanish", json::object()).ok());
+    OtherDictionaries other(deep);
+    ASSERT_TRUE(other.save("spanish", json::object()).ok());
     EXPECT_EQ(read_whole_file(deep / "spanish.json").value(), "{}");
 }
 
-TEST_F(DictionaryFiles, SaveWritesJsonTextFormToTheByte) {
+TEST_F(DictionaryFilesTest, SaveWritesJsonTextFormToTheByte) {
     const json data = {{"title", "Título"},
                        {"quote", "a \"b\" \\ c/d"},
                        {"controls", "\n\t\x01\x7f"},
                        {"nested", {{"empty", json::object()}}},
                        {"list", {1, json::array()}}};
-    ASSERT_TRUE(save_translations_file(dictionaries_, "spanish", data).ok());
+    ASSERT_TRUE(save("spanish", data).ok());
     const std::string nl = kLineEnd;
     EXPECT_EQ(file_bytes("spanish.json"),
               "{" + nl + R"(  "title": "Título",)" + nl + R"(  "quote": "a \"b\" \\ c/d",)" + nl +
@@ -156,11 +158,58 @@ TEST_F(DictionaryFiles, SaveWritesJsonTextFormToTheByte) {
                   "    []" + nl + "  ]" + nl + "}");
 }
 
-TEST_F(DictionaryFiles, SaveReplacesWholeFile) {
+TEST_F(DictionaryFilesTest, SaveReplacesWholeFile) {
     write_file("japanese.json", R"({"old": "古い", "kept?": "no"})");
-    ASSERT_TRUE(save_translations_file(dictionaries_, "japanese", {{"new", "新しい"}}).ok());
-    EXPECT_EQ(load_translations(dictionaries_, "japanese"), json({{"new", "新しい"}}));
+    ASSERT_TRUE(save("japanese", {{"new", "新しい"}}).ok());
+    EXPECT_EQ(load("japanese"), json({{"new", "新しい"}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DictionaryFilesTest, ASaveOverAFileSavedSinceItsLoadIsRefusedAndWritesNothing) {
+    // What was loaded, and what another writer did before the save.
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"saved over",
+         [&] {
+             ASSERT_TRUE(save("french", {{"title", "autre"}}).ok());
+         }},
+        {"written by another program", [&] { write_file("french.json", R"({"title": "x"})"); }},
+        {"removed", [&] { fs::remove(languages() / "french.json"); }},
+    };
+    for (const auto& [name, change] : cases) {
+        ASSERT_TRUE(save("french", {{"title", "Titre"}}).ok());
+        const DictionaryLoad loaded = dictionaries_.load("french");
+        change();
+        const FileVersion before = version_of(languages() / "french.json");
+        int told = 0;
+        const SaveListener listener(listeners_, [&](const fs::path&) { ++told; });
+        const Result<FileVersion> saved =
+            dictionaries_.save("french", {{"title", "mine"}}, loaded.version);
+        EXPECT_EQ(saved.status().code(), Status::Code::stale) << name;
+        EXPECT_EQ(version_of(languages() / "french.json"), before) << name;
+        EXPECT_EQ(told, 0) << name;
+    }
+    // A file that was missing at the load and has been made since is newer too.
+    fs::remove(languages() / "spanish.json");
+    const DictionaryLoad none = dictionaries_.load("spanish");
+    EXPECT_FALSE(none.version.regular);
+    ASSERT_TRUE(save("spanish", {{"title", "Nuevo"}}).ok());
+    EXPECT_EQ(dictionaries_.save("spanish", json::object(), none.version).status().code(),
+              Status::Code::stale);
+}
+
+TEST_F(DictionaryFilesTest, ASaveOverTheFileAsLoadedAnswersTheVersionItWrote) {
+    write_file("french.json", R"({"title": "Titre"})");
+    const DictionaryLoad loaded = dictionaries_.load("french");
+    EXPECT_EQ(loaded.version, version_of(languages() / "french.json"));
+    const Result<FileVersion> saved = dictionaries_.save("french", {{"a", "b"}}, loaded.version);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value(), version_of(languages() / "french.json"));
+    EXPECT_EQ(dictionaries_.load("french").version, saved.value());
+    // The next save from the version it answered goes ahead too.
+    EXPECT_TRUE(dictionaries_.save("french", {{"a", "c"}}, saved.value()).ok());
+    // A missing file loaded as missing is saved as a new one.
+    const DictionaryLoad none = dictionaries_.load("spanish");
+    EXPECT_TRUE(dictionaries_.save("spanish", json::object(), none.version).ok());
 }
 
 // Names beside `file` that start with its name and ".corrupt-", with their bytes.
@@ -175,7 +224,7 @@ std::vector<std::pair<std::string, std::string>> kept_aside(const fs::path& file
     return found;
 }
 
-TEST_F(DictionaryFiles, SaveOverFileThatDoesNotLoadKeepsItsBytesAside) {
+TEST_F(DictionaryFilesTest, SaveOverFileThatDoesNotLoadKeepsItsBytesAside) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"malformed", R"({"title": "عنوان", )"},
         {"invalid UTF-8", "{\"title\": \"\xff\"}"},
@@ -187,45 +236,45 @@ TEST_F(DictionaryFiles, SaveOverFileThatDoesNotLoadKeepsItsBytesAside) {
         const fs::path dir = folder.path() / "languages";
         fs::create_directories(dir);
         std::ofstream(dir / "persian.json", std::ios::binary) << bytes;
-        Site site(with_languages(dir));
-        ASSERT_TRUE(save_translations_file(site, "persian", {{"title", "جدید"}}).ok()) << name;
-        EXPECT_EQ(load_translations(site, "persian"), json({{"title", "جدید"}})) << name;
+        OtherDictionaries other(dir);
+        ASSERT_TRUE(other.save("persian", {{"title", "جدید"}}).ok()) << name;
+        EXPECT_EQ(other.files.load("persian").dictionary, json({{"title", "جدید"}})) << name;
         const auto kept = kept_aside(dir / "persian.json");
         ASSERT_EQ(kept.size(), 1u) << name;
         EXPECT_EQ(kept[0].second, bytes) << name;
     }
 }
 
-TEST_F(DictionaryFiles, AFileRewrittenInPlaceByAnotherProgramIsReadWholeAndNeverKeptAside) {
+TEST_F(DictionaryFilesTest, AFileRewrittenInPlaceByAnotherProgramIsReadWholeAndNeverKeptAside) {
     const std::string content = R"({"title": "عنوان", "yes_label": "بله", "no_label": "خیر"})";
     write_file("persian.json", content);
     InPlaceWriter writer(languages() / "persian.json", content);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     while (std::chrono::steady_clock::now() < until || writer.rewrites() < 5) {
         // Empty only when the file was still being written at every try.
-        const json loaded = load_lang_dict(dictionaries_, "persian");
+        const json loaded = load("persian");
         if (!loaded.empty()) {
             EXPECT_EQ(loaded.value("no_label", ""), "خیر");
         }
     }
     // Saves meanwhile replace the file, which the other program then rewrites again; none
     // keeps its half-written content aside.
-    for (int save = 0; save < 10; ++save) {
-        (void)save_translations_file(dictionaries_, "persian", {{"title", "جدید"}});
+    for (int i = 0; i < 10; ++i) {
+        (void)save("persian", {{"title", "جدید"}});
         std::this_thread::sleep_for(std::chrono::milliseconds(35));
     }
     EXPECT_TRUE(kept_aside(languages() / "persian.json").empty());
 }
 
-TEST_F(DictionaryFiles, SaveOverGoodOrMissingFileKeepsNothingAside) {
+TEST_F(DictionaryFilesTest, SaveOverGoodOrMissingFileKeepsNothingAside) {
     write_file("french.json", R"({"title": "Titre"})");
-    ASSERT_TRUE(save_translations_file(dictionaries_, "french", {{"title", "Nouveau"}}).ok());
-    ASSERT_TRUE(save_translations_file(dictionaries_, "spanish", {{"title", "Nuevo"}}).ok());
+    ASSERT_TRUE(save("french", {{"title", "Nouveau"}}).ok());
+    ASSERT_TRUE(save("spanish", {{"title", "Nuevo"}}).ok());
     EXPECT_TRUE(kept_aside(languages() / "french.json").empty());
     EXPECT_TRUE(kept_aside(languages() / "spanish.json").empty());
 }
 
-TEST_F(DictionaryFiles, FileThatDoesNotLoadAndCannotBeKeptAsideIsNotReplaced) {
+TEST_F(DictionaryFilesTest, FileThatDoesNotLoadAndCannotBeKeptAsideIsNotReplaced) {
     write_file("arabic.json", "not a dictionary");
     // Every name the file could be kept under in the next seconds is taken.
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -238,15 +287,15 @@ TEST_F(DictionaryFiles, FileThatDoesNotLoadAndCannotBeKeptAsideIsNotReplaced) {
             write_file(name, "");
         }
     }
-    EXPECT_FALSE(save_translations_file(dictionaries_, "arabic", {{"title", "عنوان"}}).ok());
+    EXPECT_FALSE(save("arabic", {{"title", "عنوان"}}).ok());
     EXPECT_EQ(file_bytes("arabic.json"), "not a dictionary");
 }
 
-TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
+TEST_F(DictionaryFilesTest, FailedSaveAnswersFalseAndKeepsOldFile) {
     write_file("persian.json", R"({"title": "قدیم"})");
     const std::string before = file_bytes("persian.json");
 
-    EXPECT_FALSE(save_translations_file(dictionaries_, "persian", {{"bad", "\xff"}}).ok());
+    EXPECT_FALSE(save("persian", {{"bad", "\xff"}}).ok());
     {
 #ifdef _WIN32
         HeldOpen holder(languages() / "persian.json", FILE_SHARE_READ);
@@ -254,26 +303,26 @@ TEST_F(DictionaryFiles, FailedSaveAnswersFalseAndKeepsOldFile) {
 #else
         FileSizeLimit limit(4);
 #endif
-        EXPECT_FALSE(save_translations_file(dictionaries_, "persian", {{"title", "جدید"}}).ok());
+        EXPECT_FALSE(save("persian", {{"title", "جدید"}}).ok());
     }
     EXPECT_EQ(file_bytes("persian.json"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(languages()), fs::directory_iterator()), 1);
 }
 
-TEST_F(DictionaryFiles, LanguagesDirectoryThatCannotBeCreatedAnswersFalse) {
+TEST_F(DictionaryFilesTest, LanguagesDirectoryThatCannotBeCreatedAnswersFalse) {
     std::ofstream(languages()) << "a file where the folder belongs";
-    EXPECT_FALSE(save_translations_file(dictionaries_, "french", {{"a", "b"}}).ok());
-    Site deeper(with_languages(languages() / "deeper"));
-    EXPECT_FALSE(save_translations_file(deeper, "french", {{"a", "b"}}).ok());
+    EXPECT_FALSE(save("french", {{"a", "b"}}).ok());
+    OtherDictionaries deeper(languages() / "deeper");
+    EXPECT_FALSE(deeper.save("french", {{"a", "b"}}).ok());
 }
 
-TEST_F(DictionaryFiles, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
+TEST_F(DictionaryFilesTest, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
     json short_dictionary = json::object();
     json long_dictionary = json::object();
     for (int i = 0; i < 50; ++i) short_dictionary["key " + std::to_string(i)] = "petit";
     for (int i = 0; i < 2000; ++i)
         long_dictionary["key " + std::to_string(i)] = "grand texte traduit";
-    ASSERT_TRUE(save_translations_file(dictionaries_, "french", short_dictionary).ok());
+    ASSERT_TRUE(save("french", short_dictionary).ok());
 
     std::atomic<bool> saves_ok{true};
     std::atomic<int> bad_loads{0};
@@ -282,15 +331,14 @@ TEST_F(DictionaryFiles, ConcurrentSavesAndLoadsNeverSeeAPartialFile) {
         threads.emplace_back([&, writer] {
             for (int i = 0; i < 40; ++i) {
                 const json& data = (i + writer) % 2 ? long_dictionary : short_dictionary;
-                if (!save_translations_file(dictionaries_, "french", data).ok()) saves_ok = false;
+                if (!save("french", data).ok()) saves_ok = false;
             }
         });
     }
     for (int reader = 0; reader < 2; ++reader) {
-        threads.emplace_back([&, reader] {
+        threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
-                const json loaded = reader ? load_translations(dictionaries_, "french")
-                                           : load_lang_dict(dictionaries_, "french");
+                const json loaded = load("french");
                 if (loaded != short_dictionary && loaded != long_dictionary) ++bad_loads;
             }
         });
