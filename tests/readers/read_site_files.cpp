@@ -18,13 +18,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "site_state/dictionary_files.h"
+#include "site_state/dictionary_files.h"
 #include "site_state/site.h"
 #include "site_state/table_file.h"
 #include "storage/app_paths.h"
 #include "storage/safe_file.h"
 #include "storage/site_layout.h"
 #include "temp_dir.h"
-#include "translations/dictionary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -60,8 +61,8 @@ HostRead read_dictionary(const fs::path& file) {
     place(file, placed);
     rr::Site site(paths);
     HostRead read;
-    read.value = rr::load_lang_dict(site, "persian");
-    if (!rr::save_translations_file(site, "persian", read.value).ok())
+    read.value = site.dictionaries().load("persian").dictionary;
+    if (!site.dictionaries().save("persian", read.value).ok())
         throw std::runtime_error("cannot save over " + file.string());
     read.reads = !anything_kept_aside(placed);
     return read;
