@@ -34,7 +34,7 @@ std::optional<HostObject> no_host(Site&, int) {
 
 }  // namespace
 
-const std::vector<AppDef> APP_DEFS = {
+const std::vector<AppDef> kAppDefs = {
     {"edittranslate", "Translation Editor", "edittranslate.html", 1280, 800, editor_host},
     {"monitor", "Monitor", "monitor.html", 1280, 720, no_host},
     {"user", "admin", "user.html", 1280, 720, console_host, true},

@@ -43,7 +43,7 @@ class LauncherApi {
     static constexpr std::chrono::seconds kScreenReturnTime{10};
 
     LauncherApi(WebView& web_view, Site& site, WindowRef window_ref, ShutdownSteps shutdown,
-                KeepAwake& keep_awake, std::vector<AppDef> app_defs = APP_DEFS,
+                KeepAwake& keep_awake, std::vector<AppDef> app_defs = kAppDefs,
                 Clock clock = &std::chrono::steady_clock::now);
     ~LauncherApi();
     LauncherApi(const LauncherApi&) = delete;

@@ -10,7 +10,7 @@
 namespace rr {
 
 // The pages the program cannot start without, in the order they are checked and reported.
-inline constexpr std::array<const char*, 3> REQUIRED_PAGES = {"user.html", "monitor.html",
+inline constexpr std::array<const char*, 3> kRequiredPages = {"user.html", "monitor.html",
                                                               "edittranslate.html"};
 
 // Sets NO_PROXY and no_proxy to "127.0.0.1,localhost" for this process and what it starts, so

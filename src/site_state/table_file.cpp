@@ -81,8 +81,8 @@ Result<TableLoad> TableFile::read() {
     }
     json& history = data["Data"];
     if (!history.is_array()) history = json::array();
-    if (history.size() > MAX_HISTORY_RECORDS) {
-        history.erase(history.begin() + MAX_HISTORY_RECORDS, history.end());
+    if (history.size() > kMaxHistoryRecords) {
+        history.erase(history.begin() + kMaxHistoryRecords, history.end());
         (void)write(data);
     }
     return TableLoad{std::move(data), std::nullopt};

@@ -25,9 +25,9 @@ TEST(AppDefs, PageKindsTitlesPagesSizesAndHostObjects) {
         {"monitor", "Monitor", "monitor.html", 1280, 720, std::nullopt},
         {"user", "admin", "user.html", 1280, 720, rr::UserApi(site).host_object().operations},
     };
-    ASSERT_EQ(rr::APP_DEFS.size(), expected.size());
+    ASSERT_EQ(rr::kAppDefs.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const rr::AppDef& def = rr::APP_DEFS[i];
+        const rr::AppDef& def = rr::kAppDefs[i];
         SCOPED_TRACE(def.kind);
         EXPECT_EQ(def.kind, expected[i].kind);
         EXPECT_EQ(def.title, expected[i].title);
@@ -45,7 +45,7 @@ TEST(AppDefs, PageKindsTitlesPagesSizesAndHostObjects) {
 TEST(AppDefs, HostObjectsAnswerThroughTheirApi) {
     TempDir dir;
     rr::Site site(rr::make_app_paths(dir.path()));
-    const auto& user = rr::APP_DEFS.at(2);
+    const auto& user = rr::kAppDefs.at(2);
     const auto host = user.make_host(site, 1);
     ASSERT_TRUE(host);
     EXPECT_EQ(host->call("get_initial_data", rr::json::array()).at("status"), "success");

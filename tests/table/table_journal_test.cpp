@@ -123,7 +123,7 @@ TEST_F(JournalTest, RebuiltFromTheJournalTheHistoryEqualsTheTableFile) {
     // deletion removes every round of its second.
     for (int i = 0; i < 300; ++i) {
         if (i == 120) {
-            ASSERT_EQ(table()["Data"].size(), MAX_HISTORY_RECORDS);
+            ASSERT_EQ(table()["Data"].size(), kMaxHistoryRecords);
         }
         const int pick = i < 120 ? 99 : std::uniform_int_distribution<int>(0, 99)(random);
         const json history = table()["Data"];
