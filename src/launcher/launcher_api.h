@@ -93,16 +93,16 @@ class LauncherApi {
 
     WebView& web_view_;
     Site& site_;
-    const WindowRef _window_ref;
+    const WindowRef window_ref_;
     const ShutdownSteps shutdown_;
     const std::vector<AppDef> app_defs_;
     const OperationTable operations_;
 
     Mutex registry_mutex_;
-    std::vector<ChildWindow> _child_windows GUARDED_BY(registry_mutex_);  // in registration order
+    std::vector<ChildWindow> child_windows_ GUARDED_BY(registry_mutex_);  // in registration order
     std::vector<PageOfGoneScreen> pages_of_gone_screens_ GUARDED_BY(registry_mutex_);
     const Clock clock_;
-    std::atomic<bool> _shutting_down{false};
+    std::atomic<bool> shutting_down_{false};
 
     KeepAwake& keep_awake_;
     // Held around a look at the registry and the hold or release that follows, so that the last
