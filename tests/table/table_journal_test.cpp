@@ -20,6 +20,7 @@
 #include "storage/environment.h"
 #include "storage/safe_file.h"
 #include "storage/sha256.h"
+#include "storage/utf8_path.h"
 #include "table/user_api.h"
 #include "temp_dir.h"
 #include "unconvertible_name.h"
@@ -175,6 +176,10 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_EQ(health["writing"], false);
     EXPECT_EQ(health["waiting"], 2);
     EXPECT_NE(health["problem"], "");
+    // The page is told why without the folder's path, which the file error carries.
+    EXPECT_EQ(health["problem"].get<std::string>().find(utf8_from_path(temp.path())),
+              std::string::npos)
+        << health["problem"];
 
     fs::remove(journal_dir);
     health = console.host_object().call("journal_health", json::array());
@@ -417,6 +422,9 @@ TEST_F(JournalTest, AChangeNotSavedAfterItsEntryIsMarkedNotSaved) {
     EXPECT_EQ(all[2]["entry"], all[1]["seq"]);
     EXPECT_EQ(all[2]["screen"], 2);
     EXPECT_NE(all[2]["reason"], "");
+    EXPECT_EQ(all[2]["reason"].get<std::string>().find(utf8_from_path(temp.path())),
+              std::string::npos)
+        << all[2]["reason"];
     EXPECT_EQ(first_break(journal_dir), "");
 
     // The same with the journal blocked: the waiting entry goes, and the pending file with it.
