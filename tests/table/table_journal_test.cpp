@@ -176,10 +176,12 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_EQ(health["writing"], false);
     EXPECT_EQ(health["waiting"], 2);
     EXPECT_NE(health["problem"], "");
-    // The page is told why without the folder's path, which the file error carries.
-    EXPECT_EQ(health["problem"].get<std::string>().find(utf8_from_path(temp.path())),
-              std::string::npos)
-        << health["problem"];
+    // The journal names its folder once, in its own words; the path the file error carries is
+    // not said again.
+    const std::string problem = health["problem"];
+    const std::string folder = utf8_from_path(journal_dir);
+    EXPECT_EQ(problem.rfind("cannot create " + folder + ": ", 0), 0u) << problem;
+    EXPECT_EQ(problem.find(folder, problem.find(folder) + 1), std::string::npos) << problem;
 
     fs::remove(journal_dir);
     health = console.host_object().call("journal_health", json::array());
