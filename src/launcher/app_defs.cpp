@@ -16,7 +16,7 @@ std::optional<HostObject> PageApis::host_for(PageApi api, int screen_index) cons
     return std::nullopt;
 }
 
-const std::vector<AppDef> APP_DEFS = {
+const std::vector<AppDef> kAppDefs = {
     {"edittranslate", "Translation Editor", kEditorPage, 1280, 800, PageApi::editor},
     {"monitor", "Monitor", kDisplayPage, 1280, 720, PageApi::none},
     {"user", "admin", kConsolePage, 1280, 720, PageApi::console, true},

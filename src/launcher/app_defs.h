@@ -38,6 +38,6 @@ struct AppDef {
 };
 
 // The page kinds the launcher can open.
-extern const std::vector<AppDef> APP_DEFS;
+extern const std::vector<AppDef> kAppDefs;
 
 }  // namespace rr

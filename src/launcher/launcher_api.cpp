@@ -49,7 +49,7 @@ LauncherApi::LauncherApi(WebView& web_view, AppPaths paths, PageApis page_apis,
     : web_view_(web_view),
       paths_(std::move(paths)),
       page_apis_(std::move(page_apis)),
-      _window_ref(std::move(window_ref)),
+      window_ref_(std::move(window_ref)),
       shutdown_(std::move(shutdown)),
       app_defs_(std::move(app_defs)),
       operations_({
@@ -88,7 +88,7 @@ int LauncherApi::get_screen_count() {
 }
 
 void LauncherApi::toggle_fullscreen() {
-    if (const auto launcher = _window_ref()) web_view_.toggle_fullscreen(*launcher);
+    if (const auto launcher = window_ref_()) web_view_.toggle_fullscreen(*launcher);
 }
 
 std::string LauncherApi::toggle_window(const std::string& file, long long screen_index) {
@@ -97,11 +97,11 @@ std::string LauncherApi::toggle_window(const std::string& file, long long screen
     std::optional<WindowId> registered;
     {
         MutexLock lock(registry_mutex_);
-        const auto found = std::find_if(_child_windows.begin(), _child_windows.end(),
+        const auto found = std::find_if(child_windows_.begin(), child_windows_.end(),
                                         [&](const ChildWindow& child) { return child.key == key; });
-        if (found != _child_windows.end()) {
+        if (found != child_windows_.end()) {
             registered = found->window;
-            _child_windows.erase(found);
+            child_windows_.erase(found);
         }
     }
     if (registered) {
@@ -143,7 +143,7 @@ std::string LauncherApi::open_window(const std::string& file, long long screen_i
 
     {
         MutexLock lock(registry_mutex_);
-        _child_windows.push_back({window_key(file, screen_index), window, file, screen_index,
+        child_windows_.push_back({window_key(file, screen_index), window, file, screen_index,
                                   screens[static_cast<size_t>(screen_index)]});
     }
     follow_open_windows();
@@ -161,13 +161,13 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
     {
         MutexLock lock(registry_mutex_);
         const auto found =
-            std::find_if(_child_windows.begin(), _child_windows.end(),
+            std::find_if(child_windows_.begin(), child_windows_.end(),
                          [&](const ChildWindow& child) { return child.window == window; });
-        if (found != _child_windows.end()) {
+        if (found != child_windows_.end()) {
             // Its key now: the screen's place may have changed since the window opened.
             kind = found->kind;
             index = found->screen_index;
-            _child_windows.erase(found);
+            child_windows_.erase(found);
         } else {
             // Already taken out of the registry. A newer window that holds its key keeps its
             // entry and its lit key.
@@ -175,7 +175,7 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
         }
     }
     follow_open_windows();
-    const auto launcher = _window_ref();
+    const auto launcher = window_ref_();
     if (!launcher) return;
     const std::string hook = std::string("window.") + kResetKeyHook;
     const std::string script =
@@ -184,7 +184,7 @@ void LauncherApi::on_page_closed(WindowId window, const std::string& file, long 
 }
 
 bool LauncherApi::holds_key(const std::string& key) const {
-    return std::any_of(_child_windows.begin(), _child_windows.end(),
+    return std::any_of(child_windows_.begin(), child_windows_.end(),
                        [&](const ChildWindow& child) { return child.key == key; });
 }
 
@@ -216,7 +216,7 @@ void LauncherApi::follow_screens() {
             }
         }
         std::vector<ChildWindow> staying;
-        for (ChildWindow& child : _child_windows) {
+        for (ChildWindow& child : child_windows_) {
             if (const auto index = place_of(child.screen)) {
                 child.screen_index = *index;
                 child.key = window_key(child.kind, *index);
@@ -226,7 +226,7 @@ void LauncherApi::follow_screens() {
                 still_gone.push_back({child.kind, child.screen, now});
             }
         }
-        _child_windows = std::move(staying);
+        child_windows_ = std::move(staying);
         pages_of_gone_screens_ = std::move(still_gone);
     }
     // Closed, never moved: the toolkit would put them onto another screen, over what is there.
@@ -242,7 +242,7 @@ void LauncherApi::follow_screens() {
         if (!open) ignoring_failure([&] { open_window(page.first, page.second); });
     }
     follow_open_windows();
-    if (const auto launcher = _window_ref()) {
+    if (const auto launcher = window_ref_()) {
         ignoring_failure([&] { web_view_.reload(*launcher); });
     }
 }
@@ -252,7 +252,7 @@ void LauncherApi::follow_open_windows() {
     bool any_open = false;
     {
         MutexLock lock(registry_mutex_);
-        any_open = !_child_windows.empty();
+        any_open = !child_windows_.empty();
     }
     if (any_open == awake_held_) return;
     awake_held_ = any_open;
@@ -264,12 +264,12 @@ void LauncherApi::follow_open_windows() {
 }
 
 void LauncherApi::close_launcher() {
-    if (_shutting_down.exchange(true)) return;
-    const auto launcher = _window_ref();
+    if (shutting_down_.exchange(true)) return;
+    const auto launcher = window_ref_();
     std::vector<ChildWindow> snapshot;
     {
         MutexLock lock(registry_mutex_);
-        snapshot = _child_windows;
+        snapshot = child_windows_;
     }
     shutdown_worker_ = std::thread(
         [this, launcher, snapshot = std::move(snapshot)] { shut_down(launcher, snapshot); });
@@ -282,7 +282,7 @@ void LauncherApi::shut_down(std::optional<WindowId> launcher,
     }
     {
         MutexLock lock(registry_mutex_);
-        _child_windows.clear();
+        child_windows_.clear();
     }
     ignoring_failure([&] { shutdown_.stop_page_server(); });
     ignoring_failure([&] { shutdown_.close_journal(); });

@@ -48,7 +48,7 @@ class LauncherApi {
     // that offers one.
     LauncherApi(WebView& web_view, AppPaths paths, PageApis page_apis, WindowRef window_ref,
                 ShutdownSteps shutdown, KeepAwake& keep_awake,
-                std::vector<AppDef> app_defs = APP_DEFS,
+                std::vector<AppDef> app_defs = kAppDefs,
                 Clock clock = &std::chrono::steady_clock::now);
     ~LauncherApi();
     LauncherApi(const LauncherApi&) = delete;
@@ -99,16 +99,16 @@ class LauncherApi {
     WebView& web_view_;
     const AppPaths paths_;
     const PageApis page_apis_;
-    const WindowRef _window_ref;
+    const WindowRef window_ref_;
     const ShutdownSteps shutdown_;
     const std::vector<AppDef> app_defs_;
     const OperationTable operations_;
 
     Mutex registry_mutex_;
-    std::vector<ChildWindow> _child_windows GUARDED_BY(registry_mutex_);  // in registration order
+    std::vector<ChildWindow> child_windows_ GUARDED_BY(registry_mutex_);  // in registration order
     std::vector<PageOfGoneScreen> pages_of_gone_screens_ GUARDED_BY(registry_mutex_);
     const Clock clock_;
-    std::atomic<bool> _shutting_down{false};
+    std::atomic<bool> shutting_down_{false};
 
     KeepAwake& keep_awake_;
     // Held around a look at the registry and the hold or release that follows, so that the last

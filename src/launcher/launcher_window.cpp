@@ -21,8 +21,8 @@ LauncherWindow create_launcher_window(WebView& web_view, const std::string& url,
     WindowOptions& options = launcher.options;
     options.title = "Roulette Remote";
     options.location = PageUrl{url};
-    options.width = LAUNCHER_WIDTH;
-    options.height = LAUNCHER_HEIGHT;
+    options.width = kLauncherWidth;
+    options.height = kLauncherHeight;
     options.position = WindowPosition{40, 40};
     options.frame = true;
     options.fullscreen = false;

@@ -8,8 +8,8 @@
 
 namespace rr {
 
-inline constexpr int LAUNCHER_WIDTH = 160;
-inline constexpr int LAUNCHER_HEIGHT = 210;
+inline constexpr int kLauncherWidth = 160;
+inline constexpr int kLauncherHeight = 210;
 
 // The launcher window and the API object its page calls; the API object must outlive the window.
 struct LauncherWindow {

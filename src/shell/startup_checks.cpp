@@ -21,7 +21,7 @@ void bypass_proxy_for_loopback() {
 
 std::vector<std::string> missing_pages(const AppPaths& paths) {
     std::vector<std::string> missing;
-    for (const char* page : REQUIRED_PAGES) {
+    for (const char* page : kRequiredPages) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(paths.resource_path(page), error)) {
             missing.emplace_back(page);

@@ -11,7 +11,7 @@
 namespace rr {
 
 // The pages the program cannot start without, in the order they are checked and reported.
-inline constexpr std::array<const char*, 3> REQUIRED_PAGES = {kConsolePage, kDisplayPage,
+inline constexpr std::array<const char*, 3> kRequiredPages = {kConsolePage, kDisplayPage,
                                                               kEditorPage};
 
 // Sets NO_PROXY and no_proxy to "127.0.0.1,localhost" for this process and what it starts, so

@@ -34,7 +34,7 @@ Status TableFile::write_ahead(const json& data, const WriteAhead& ahead) {
     if (!staged.written().ok()) return staged.written();
     if (ahead.record) ahead.record();
     if (Status placed = staged.put_in_place(); !placed.ok()) {
-        if (ahead.not_saved) ahead.not_saved(placed.message());
+        if (ahead.not_saved) ahead.not_saved(placed.reason());
         return placed;
     }
     listeners_.tell(json_file_);
@@ -81,8 +81,8 @@ Result<TableLoad> TableFile::read() {
     }
     json& history = data["Data"];
     if (!history.is_array()) history = json::array();
-    if (history.size() > MAX_HISTORY_RECORDS) {
-        history.erase(history.begin() + MAX_HISTORY_RECORDS, history.end());
+    if (history.size() > kMaxHistoryRecords) {
+        history.erase(history.begin() + kMaxHistoryRecords, history.end());
         (void)write(data);
     }
     return TableLoad{std::move(data), std::nullopt};
@@ -110,7 +110,7 @@ Status TableFile::change(const std::function<Status(TableLoad& load)>& change,
         return Status::io_error("The table data file could not be read; nothing was changed.");
     if (Status changed = change(load.value()); !changed.ok()) return changed;
     if (Status written = write_ahead(load.value().data, ahead); !written.ok())
-        return Status::io_error("The table data file could not be saved: " + written.message());
+        return Status::io_error("The table data file could not be saved: " + written.reason());
     return {};
 }
 

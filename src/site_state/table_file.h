@@ -13,7 +13,7 @@
 
 namespace rr {
 
-inline constexpr size_t MAX_HISTORY_RECORDS = 100;
+inline constexpr size_t kMaxHistoryRecords = 100;
 
 // The wheel level, stored as its number in the member "LevelWheel".
 enum class WheelLevel : int {
@@ -46,7 +46,7 @@ class TableFile {
     // Loads the table state, repairing what it finds: a missing file or one whose content is not
     // a JSON object is replaced by the defaults (unparseable or foreign content is first kept
     // aside under a new name), missing members are appended, a "Data" that is not an array reads
-    // as empty, and a history longer than MAX_HISTORY_RECORDS is cut and saved at once. A file
+    // as empty, and a history longer than kMaxHistoryRecords is cut and saved at once. A file
     // that exists but cannot be read now answers an io_error and is left untouched; the caller
     // then works on the defaults and must not save them over it. `loaded` runs on a successful
     // load while the lock is still held, so that whatever follows the load keeps the order of

@@ -200,7 +200,7 @@ void TableJournal::take_pending() {
     }
     if (!read.ok()) {
         problem_ = "cannot read " + utf8_name_of(pending_file().filename()).value_or("") + ": " +
-                   read.status().message();
+                   read.status().reason();
         return;
     }
     pending_exists_ = true;
@@ -335,13 +335,13 @@ void TableJournal::write_waiting_now() {
     }
     if (Status made = create_folders_durably(folder_); !made.ok()) {
         problem_ = "cannot create " + utf8_name_of(folder_).value_or("the journal folder") + ": " +
-                   made.message();
+                   made.reason();
         return;
     }
     std::error_code error;
     if (!last_sequence_) {
         if (Status found = find_last_sequence(); !found.ok()) {
-            problem_ = found.message();
+            problem_ = found.reason();
             return;
         }
     }
@@ -349,7 +349,7 @@ void TableJournal::write_waiting_now() {
         Waiting& next = waiting_.front();
         const Result<std::optional<std::string>> link = link_before(next.day);
         if (!link.ok()) {
-            problem_ = link.status().message();
+            problem_ = link.status().reason();
             return;
         }
         // Filled in only now: "seq":null is the text's first member, "prev" its last.
@@ -362,7 +362,7 @@ void TableJournal::write_waiting_now() {
         Link written{next.day, sha256_hex(line)};
         const fs::path day_file = journal_day_file(folder_, next.day);
         if (Status appended = append_line_durably(day_file, line); !appended.ok()) {
-            problem_ = appended.message();
+            problem_ = appended.reason();
             return;
         }
         listeners_.tell(day_file);

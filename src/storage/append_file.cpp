@@ -10,7 +10,7 @@ Status append_line_durably(const fs::path& path, const std::string& line) {
     // A last line without its end was cut by a crash: end it, so the new line stands alone.
     const Result<std::string> last = platform::read_file_tail(path, 1);
     if (last.status().code() == Status::Code::io_error)
-        return Status::io_error("cannot read journal file");
+        return Status::io_error(path, "cannot read journal file");
     const bool cut = last.ok() && !last.value().empty() && last.value() != "\n";
     std::string bytes = cut ? "\n" : "";
     bytes += line;

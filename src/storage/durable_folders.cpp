@@ -17,7 +17,7 @@ Status create_folders_durably(const fs::path& folder) {
     }
     // Another process may have made it meanwhile: then there is nothing of ours to flush.
     if (!fs::create_directory(folder, error)) {
-        if (error) return Status::io_error(error.message());
+        if (error) return Status::io_error(folder, error.message());
         return {};
     }
     (void)platform::sync_folder_of(folder);

@@ -64,7 +64,7 @@ Result<fs::path> keep_aside(const fs::path& path) {
         if (Status moved = platform::move_file_aside(path, target); !moved.ok()) return moved;
         return target;
     }
-    return Status::io_error("cannot move file aside: every free name is taken");
+    return Status::io_error(path, "cannot move file aside: every free name is taken");
 }
 
 }  // namespace rr

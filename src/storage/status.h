@@ -1,14 +1,18 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "storage/utf8_path.h"
 
 namespace rr {
 
 // The outcome of an operation below the page APIs (files, the table file and its journal, the
 // dictionary files): ok, or a failure of some kind with a text that says why. Functions that give
-// back nothing answer a Status; functions that give back a value answer a Result<T>.
+// back nothing answer a Status; functions that give back a value answer a Result<T>. A failure of
+// the file code names the file it met, as "<path>: <reason>".
 class [[nodiscard]] Status {
   public:
     enum class Code {
@@ -28,17 +32,30 @@ class [[nodiscard]] Status {
     }
     static Status corruption(std::string message) { return {Code::corruption, std::move(message)}; }
     static Status stale(std::string message) { return {Code::stale, std::move(message)}; }
+    static Status not_found(const std::filesystem::path& file, std::string reason) {
+        return {Code::not_found, std::move(reason), file};
+    }
+    static Status io_error(const std::filesystem::path& file, std::string reason) {
+        return {Code::io_error, std::move(reason), file};
+    }
 
     bool ok() const { return code_ == Code::ok; }
     Code code() const { return code_; }
-    // Why it failed; empty when ok.
-    const std::string& message() const { return message_; }
+    // Why it failed, after the file's path where a file failed; empty when ok.
+    std::string message() const { return file_.empty() ? reason_ : file_ + ": " + reason_; }
+    // Why it failed, without the file's path: the text the table's replies and journal entries
+    // carry, which name the file in words of their own.
+    const std::string& reason() const { return reason_; }
 
   private:
-    Status(Code code, std::string message) : code_(code), message_(std::move(message)) {}
+    Status(Code code, std::string reason, const std::filesystem::path& file = {})
+        : code_(code),
+          reason_(std::move(reason)),
+          file_(utf8_name_of(file).value_or("a file whose name is not UTF-8")) {}
 
     Code code_ = Code::ok;
-    std::string message_;
+    std::string reason_;
+    std::string file_;
 };
 
 // A value, or the failed Status that stands in its place.

@@ -15,7 +15,7 @@ namespace {
 Status create_folder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return Status::io_error(error.message());
+    if (error) return Status::io_error(folder, error.message());
     return {};
 }
 

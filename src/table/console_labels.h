@@ -17,12 +17,12 @@ struct ConsoleLabel {
 // lengths are the data's. Constant, so that other modules' static initialisers can rely on them.
 
 // The labels, from console-labels.json.
-inline constexpr auto CONSOLE_LABELS = std::to_array<ConsoleLabel>({
+inline constexpr auto kConsoleLabels = std::to_array<ConsoleLabel>({
 #include "data/console_labels.inc"
 });
 
 // The red numbers of the wheel, from red-numbers.json.
-inline constexpr auto RED_NUMBERS = std::to_array<int>({
+inline constexpr auto kRedNumbers = std::to_array<int>({
 #include "data/red_numbers.inc"
 });
 

@@ -131,7 +131,7 @@ json UserApi::get_initial_data() const {
 
     const json dictionary = site_.dictionaries().load(std::string(language->key)).dictionary;
     json labels = json::object();
-    for (const ConsoleLabel& label : CONSOLE_LABELS) {
+    for (const ConsoleLabel& label : kConsoleLabels) {
         const std::string key(label.dictionary_key);
         labels[std::string(label.member)] =
             dictionary.contains(key) ? dictionary[key] : json(std::string(label.english));
@@ -147,7 +147,7 @@ json UserApi::get_initial_data() const {
     reply["lang_dir"] = language->dir;
     reply["languages"] = display_languages_json();
     reply["lang_dict"] = std::move(labels);
-    reply["red_numbers"] = RED_NUMBERS;
+    reply["red_numbers"] = kRedNumbers;
     return reply;
 }
 
@@ -163,7 +163,7 @@ json UserApi::submit_spin(const json& number, const json& token) const {
             entry["change"] = "round";
             for (const auto& [name, value] : history[0].items()) entry[name] = value;
             for (const json& record : state["Data"]) {
-                if (history.size() == MAX_HISTORY_RECORDS) break;
+                if (history.size() == kMaxHistoryRecords) break;
                 history.push_back(record);
             }
             state["Data"] = history;

@@ -6,9 +6,9 @@ namespace rr {
 
 const EditorTextSet* find_editor_texts(std::string_view lang_key) {
     const auto found =
-        std::find_if(UI_STRINGS.begin(), UI_STRINGS.end(),
+        std::find_if(kUiStrings.begin(), kUiStrings.end(),
                      [lang_key](const EditorTextSet& set) { return set.language == lang_key; });
-    return found == UI_STRINGS.end() ? nullptr : &*found;
+    return found == kUiStrings.end() ? nullptr : &*found;
 }
 
 json editor_texts_json(const EditorTexts& texts) {

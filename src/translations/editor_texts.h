@@ -27,7 +27,7 @@ struct EditorTextSet {
 
 // One set per editable language, from the texts of site/data/editor-texts.json, which the
 // pages read too (cmake/data_table.cmake); there is no English set.
-inline constexpr auto UI_STRINGS = std::to_array<EditorTextSet>({
+inline constexpr auto kUiStrings = std::to_array<EditorTextSet>({
 #include "data/editor_texts.inc"
 });
 

@@ -26,19 +26,19 @@ json catalogue_json(const std::array<Entry, N>& catalogue) {
 }  // namespace
 
 const LanguageMeta* find_display_language(std::string_view key) {
-    return find_by_key(LANGUAGES_META, key);
+    return find_by_key(kLanguagesMeta, key);
 }
 
 const EditLanguage* find_edit_language(std::string_view key) {
-    return find_by_key(EDIT_LANGUAGES, key);
+    return find_by_key(kEditLanguages, key);
 }
 
 json display_languages_json() {
-    return catalogue_json(LANGUAGES_META);
+    return catalogue_json(kLanguagesMeta);
 }
 
 json edit_languages_json() {
-    return catalogue_json(EDIT_LANGUAGES);
+    return catalogue_json(kEditLanguages);
 }
 
 }  // namespace rr

@@ -18,14 +18,14 @@ struct LanguageMeta {
 // initialisers can rely on them.
 
 // The display languages, in the order the operator console lists them.
-inline constexpr auto LANGUAGES_META = std::to_array<LanguageMeta>({
+inline constexpr auto kLanguagesMeta = std::to_array<LanguageMeta>({
 #include "data/display_languages.inc"
 });
 
-// The keys of LANGUAGES_META in its order: a display language is valid exactly when it is one.
-inline constexpr auto ALLOWED_LANGS = [] {
-    std::array<std::string_view, LANGUAGES_META.size()> keys{};
-    std::transform(LANGUAGES_META.begin(), LANGUAGES_META.end(), keys.begin(),
+// The keys of kLanguagesMeta in its order: a display language is valid exactly when it is one.
+inline constexpr auto kAllowedLangs = [] {
+    std::array<std::string_view, kLanguagesMeta.size()> keys{};
+    std::transform(kLanguagesMeta.begin(), kLanguagesMeta.end(), keys.begin(),
                    [](const LanguageMeta& language) { return language.key; });
     return keys;
 }();
@@ -36,7 +36,7 @@ struct EditLanguage {
     std::string_view key, name, file, dir, lang;
 };
 
-inline constexpr auto EDIT_LANGUAGES = std::to_array<EditLanguage>({
+inline constexpr auto kEditLanguages = std::to_array<EditLanguage>({
 #include "data/edit_languages.inc"
 });
 

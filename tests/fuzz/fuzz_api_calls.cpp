@@ -104,7 +104,7 @@ void check_table_state(const json& state, const std::string& name) {
     if (state.is_null()) return;
     require(state.contains("Data") && state["Data"].is_array(), "no history after " + name);
     const json& history = state["Data"];
-    require(history.size() <= rr::MAX_HISTORY_RECORDS,
+    require(history.size() <= rr::kMaxHistoryRecords,
             "history longer than the limit after " + name);
     for (const json& record : history)
         require(is_round(record), "a malformed round after " + name + ": " + record.dump());
@@ -121,7 +121,7 @@ void check_submitted(const json& before, const json& after, const json& args, in
     const json old_history = before.is_null() ? json::array() : before["Data"];
     const json& history = after["Data"];
     require(!history.empty(), "submit_spin succeeded but recorded no round");
-    const size_t kept = std::min(old_history.size(), rr::MAX_HISTORY_RECORDS - 1);
+    const size_t kept = std::min(old_history.size(), rr::kMaxHistoryRecords - 1);
     require(history.size() == kept + 1, "submit_spin did not add exactly one round");
     for (size_t i = 0; i < kept; ++i)
         require(history[i + 1] == old_history[i], "submit_spin changed the rounds before it");

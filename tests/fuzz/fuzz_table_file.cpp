@@ -44,8 +44,8 @@ void check_against_input(const std::string& input, const fs::path& file, const r
         rr::json expected = value;
         if (name == "Data") {
             if (!expected.is_array()) expected = rr::json::array();
-            cut = expected.size() > rr::MAX_HISTORY_RECORDS;
-            if (cut) expected.erase(expected.begin() + rr::MAX_HISTORY_RECORDS, expected.end());
+            cut = expected.size() > rr::kMaxHistoryRecords;
+            if (cut) expected.erase(expected.begin() + rr::kMaxHistoryRecords, expected.end());
         }
         require(state.contains(name) && state[name] == expected, "member " + name + " changed");
     }
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [name, value] : defaults.items())
         require(state.contains(name), "state lacks " + name);
     require(state["Data"].is_array(), "history is not an array");
-    require(state["Data"].size() <= rr::MAX_HISTORY_RECORDS, "history longer than the limit");
+    require(state["Data"].size() <= rr::kMaxHistoryRecords, "history longer than the limit");
 
     // Whatever the load left on disk is a JSON object, and loading it again answers the same.
     const rr::Result<std::string> left = rr::read_whole_file(file);

@@ -20,9 +20,9 @@ TEST(AppDefs, PageKindsTitlesPagesSizesAndApis) {
         {"monitor", "Monitor", "monitor.html", 1280, 720, rr::PageApi::none, false},
         {"user", "admin", "user.html", 1280, 720, rr::PageApi::console, true},
     };
-    ASSERT_EQ(rr::APP_DEFS.size(), expected.size());
+    ASSERT_EQ(rr::kAppDefs.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const rr::AppDef& def = rr::APP_DEFS[i];
+        const rr::AppDef& def = rr::kAppDefs[i];
         SCOPED_TRACE(def.kind);
         EXPECT_EQ(def.kind, expected[i].kind);
         EXPECT_EQ(def.title, expected[i].title);

@@ -58,7 +58,7 @@ class LauncherApiTest : public testing::Test {
                                       web_view_.note("exit");
                                       exited_.set_value();
                                   }},
-                keep_awake_, rr::APP_DEFS, [this] { return now_; });
+                keep_awake_, rr::kAppDefs, [this] { return now_; });
         }
         return *api_;
     }

@@ -231,9 +231,9 @@ TEST(CrashConsistency, EveryAcknowledgedRoundSurvivesSigkill) {
         const int64_t newest = rounds.empty() ? -1 : rounds.front();
         ASSERT_GE(newest, acknowledged - 1) << "an acknowledged round is lost, kill " << kills;
         ASSERT_LE(newest, acknowledged) << "a round appeared that was never recorded";
-        // The history is exactly the newest rounds, at most MAX_HISTORY_RECORDS of them.
+        // The history is exactly the newest rounds, at most kMaxHistoryRecords of them.
         recorded = newest + 1;
-        const auto expected_size = std::min<int64_t>(recorded, MAX_HISTORY_RECORDS);
+        const auto expected_size = std::min<int64_t>(recorded, kMaxHistoryRecords);
         ASSERT_EQ(static_cast<int64_t>(rounds.size()), expected_size) << "after kill " << kills;
         for (size_t i = 0; i < rounds.size(); ++i)
             ASSERT_EQ(rounds[i], newest - static_cast<int64_t>(i)) << "after kill " << kills;

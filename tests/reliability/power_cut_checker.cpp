@@ -59,7 +59,7 @@ rr::json load_site(const fs::path& folder) {
     answer["kept_aside"] = table.ok() && table.value().kept_aside.has_value();
 
     rr::json dictionaries = rr::json::object();
-    for (const rr::EditLanguage& language : rr::EDIT_LANGUAGES) {
+    for (const rr::EditLanguage& language : rr::kEditLanguages) {
         const std::string key(language.key);
         dictionaries[key] = {
             {"file", dictionary_file_state(paths.languages_dir / fs::path(language.file))},

@@ -116,7 +116,7 @@ TEST_F(TableFileTest, HistoryLongerThanTheLimitIsCutToTheNewestAndSavedAtOnce) {
     state["Data"] = rounds(150);
     put(to_json_text(state));
     const Result<TableLoad> load = table_file.load();
-    ASSERT_EQ(load.value().data["Data"].size(), MAX_HISTORY_RECORDS);
+    ASSERT_EQ(load.value().data["Data"].size(), kMaxHistoryRecords);
     EXPECT_EQ(load.value().data["Data"][0]["timestamp"], 1000);
     EXPECT_EQ(load.value().data["Data"][99]["timestamp"], 901);
     EXPECT_EQ(on_disk(), to_json_text(load.value().data));

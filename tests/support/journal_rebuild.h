@@ -6,7 +6,7 @@
 #include "text/json_text.h"
 
 // The table history as the journal alone tells it: each entry applied in order the way its
-// operation changed the table file, the newest MAX_HISTORY_RECORDS rounds kept.
+// operation changed the table file, the newest kMaxHistoryRecords rounds kept.
 inline rr::json rebuild_history(const std::vector<rr::json>& entries) {
     rr::json history = rr::json::array();
     for (const rr::json& entry : entries) {
@@ -23,7 +23,7 @@ inline rr::json rebuild_history(const std::vector<rr::json>& entries) {
         } else if (change == "clear" || change == "kept_aside") {
             history = rr::json::array();
         }
-        if (history.size() > rr::MAX_HISTORY_RECORDS) history.erase(history.end() - 1);
+        if (history.size() > rr::kMaxHistoryRecords) history.erase(history.end() - 1);
     }
     return history;
 }

@@ -20,6 +20,7 @@
 #include "storage/environment.h"
 #include "storage/safe_file.h"
 #include "storage/sha256.h"
+#include "storage/utf8_path.h"
 #include "table/user_api.h"
 #include "temp_dir.h"
 #include "unconvertible_name.h"
@@ -123,7 +124,7 @@ TEST_F(JournalTest, RebuiltFromTheJournalTheHistoryEqualsTheTableFile) {
     // deletion removes every round of its second.
     for (int i = 0; i < 300; ++i) {
         if (i == 120) {
-            ASSERT_EQ(table()["Data"].size(), MAX_HISTORY_RECORDS);
+            ASSERT_EQ(table()["Data"].size(), kMaxHistoryRecords);
         }
         const int pick = i < 120 ? 99 : std::uniform_int_distribution<int>(0, 99)(random);
         const json history = table()["Data"];
@@ -175,6 +176,12 @@ TEST_F(JournalTest, AnUnwritableJournalLeavesRepliesAloneAndCatchesUpLater) {
     EXPECT_EQ(health["writing"], false);
     EXPECT_EQ(health["waiting"], 2);
     EXPECT_NE(health["problem"], "");
+    // The journal names its folder once, in its own words; the path the file error carries is
+    // not said again.
+    const std::string problem = health["problem"];
+    const std::string folder = utf8_from_path(journal_dir);
+    EXPECT_EQ(problem.rfind("cannot create " + folder + ": ", 0), 0u) << problem;
+    EXPECT_EQ(problem.find(folder, problem.find(folder) + 1), std::string::npos) << problem;
 
     fs::remove(journal_dir);
     health = console.host_object().call("journal_health", json::array());
@@ -447,6 +454,9 @@ TEST_F(JournalTest, AChangeNotSavedAfterItsEntryIsMarkedNotSaved) {
     EXPECT_EQ(all[2]["entry"], all[1]["seq"]);
     EXPECT_EQ(all[2]["screen"], 2);
     EXPECT_NE(all[2]["reason"], "");
+    EXPECT_EQ(all[2]["reason"].get<std::string>().find(utf8_from_path(temp.path())),
+              std::string::npos)
+        << all[2]["reason"];
     EXPECT_EQ(first_break(journal_dir), "");
 
     // The same with the journal blocked: the waiting entry goes, and the pending file with it.

@@ -15,6 +15,7 @@
 #include "site_state/table_file.h"
 #include "storage/safe_file.h"
 #include "storage/save_listener.h"
+#include "storage/utf8_path.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -320,6 +321,10 @@ TEST_F(UserApiTest, FailedSaveIsReportedAndTheFileKeepsItsLastGoodContent) {
     }
     EXPECT_EQ(reply["status"], "error");
     EXPECT_NE(reply["message"].get<std::string>().find("could not be saved"), std::string::npos)
+        << reply.dump();
+    // The reply names the file in its own words; the path the file error carries stays out.
+    EXPECT_EQ(reply["message"].get<std::string>().find(utf8_from_path(paths.table_dir)),
+              std::string::npos)
         << reply.dump();
     EXPECT_EQ(on_disk(), good);
 }

@@ -19,7 +19,7 @@ TEST(LanguageCatalogue, DisplayLanguagesInOrderWithPersianNames) {
 TEST(LanguageCatalogue, AllowedLangsAreTheDisplayKeysInOrder) {
     const std::array<std::string_view, 7> expected = {"english", "persian",  "arabic", "french",
                                                       "spanish", "japanese", "turkish"};
-    EXPECT_EQ(ALLOWED_LANGS, expected);
+    EXPECT_EQ(kAllowedLangs, expected);
 }
 
 TEST(LanguageCatalogue, EditLanguagesInOrderWithOwnNamesAndFiles) {
@@ -30,7 +30,7 @@ TEST(LanguageCatalogue, EditLanguagesInOrderWithOwnNamesAndFiles) {
               R"("persian":{"name":"فارسی","dir":"rtl","lang":"fa"},)"
               R"("spanish":{"name":"Español","dir":"ltr","lang":"es"},)"
               R"("turkish":{"name":"Türkçe","dir":"ltr","lang":"tr"}})");
-    for (const EditLanguage& language : EDIT_LANGUAGES)
+    for (const EditLanguage& language : kEditLanguages)
         EXPECT_EQ(language.file, std::string(language.key) + ".json");
 }
 
