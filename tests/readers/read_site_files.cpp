@@ -19,7 +19,6 @@
 #include <string>
 
 #include "site_state/dictionary_files.h"
-#include "site_state/dictionary_files.h"
 #include "site_state/site.h"
 #include "site_state/table_file.h"
 #include "storage/app_paths.h"
