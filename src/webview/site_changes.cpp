@@ -3,7 +3,6 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <algorithm>
 #include <map>
 #include <system_error>
@@ -88,11 +87,7 @@ void SiteChanges::Watcher::saved(const fs::path& file) {
         MutexLock lock(mutex_);
         versions_[name] = version;
     }
-    if (QThread::currentThread() == thread()) {
-        changed_({std::move(name)});
-    } else {
-        schedule(std::move(name));
-    }
+    schedule(std::move(name));
 }
 
 void SiteChanges::Watcher::schedule(std::string file) {

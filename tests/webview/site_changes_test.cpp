@@ -75,9 +75,12 @@ TEST_F(SiteChangesTest, SavesOfTheProgramNameTheirFilesOnceABurst) {
         ++calls;
         told.push_back(files);
     });
-    // On the GUI thread (a page's call): told at once, before the event loop runs.
+    // On the GUI thread (a page's call): told once the call has returned and the event loop runs,
+    // the table file and the journal in one call.
     save(site() / "velmoran.json");
-    EXPECT_EQ(calls, 1);
+    append(site() / "journal" / "day.jsonl");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls_after(0), 1);
     // From another thread: one call for the burst, when the GUI thread runs.
     std::thread saver([this] {
         for (int i = 0; i < 20; ++i) save(site() / "velmoran.json");
@@ -88,8 +91,8 @@ TEST_F(SiteChangesTest, SavesOfTheProgramNameTheirFilesOnceABurst) {
     saver.join();
     // The platform's notifications of these saves tell nothing more.
     EXPECT_EQ(calls_after(1), 2);
-    EXPECT_EQ(told,
-              (std::vector<Files>{{"velmoran.json"}, {"velmoran.json", "journal/day.jsonl"}}));
+    EXPECT_EQ(told, (std::vector<Files>{{"velmoran.json", "journal/day.jsonl"},
+                                        {"velmoran.json", "journal/day.jsonl"}}));
 }
 
 TEST_F(SiteChangesTest, WritersOutsideTheProgramAreNoticedAgainAndAgain) {
