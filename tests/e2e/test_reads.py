@@ -4,6 +4,7 @@ recorded, the dictionary of the language shown is changed, and another language'
 is. A page that reads a file the change did not touch or whose content the change event carried,
 or asks the journal's health when the journal did not change, fails here."""
 
+import json
 import os
 import time
 import unittest
@@ -95,6 +96,20 @@ class ReadsPerChange(unittest.TestCase):
             file.write(dictionary_text)
         os.replace(path + ".new", path)
 
+    def replace_table_file(self, content):
+        """Writes the table file's bytes as another program does, whole in one step."""
+        path = os.path.join(self.installation.site_dir, "velmoran.json")
+        with open(path + ".new", "wb") as file:
+            file.write(content)
+        os.replace(path + ".new", path)
+
+    def table_file_named(self, user_name, encoding):
+        """The table file as it is with another table name, in `encoding`."""
+        with open(os.path.join(self.installation.site_dir, "velmoran.json"), "rb") as file:
+            table = json.loads(file.read())
+        table["UserName"] = user_name
+        return json.dumps(table, ensure_ascii=False).encode(encoding)
+
     def test_each_change_is_read_by_the_pages_it_concerns_and_by_no_other(self):
         cases = [
             # A round saves the table file and appends to the journal: the display and the console
@@ -125,6 +140,25 @@ class ReadsPerChange(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.reads_of(change), expected)
 
+    def test_a_table_file_carried_only_when_it_is_utf8(self):
+        table_name = "document.getElementById('table-name').textContent"
+        with open(os.path.join(self.installation.site_dir, "velmoran.json"), "rb") as file:
+            self.addCleanup(self.replace_table_file, file.read())
+        read_nothing = {"launcher": ([], []), "console": ([], []), "display": ([], [])}
+        # Another program's table file in UTF-8 comes with its change, as the program's own do.
+        utf8 = self.table_file_named("Café", "utf-8")
+        self.assertEqual(self.reads_of(lambda: self.replace_table_file(utf8)), read_nothing)
+        self.assertEqual(self.display.evaluate(table_name), "Café")
+        # One that is not UTF-8 is not carried: each page fetches it and, judging its bytes as
+        # it does any file it reads, keeps the table it shows rather than a garbled name.
+        latin1 = self.table_file_named("Bistro é", "latin-1")
+        self.assertEqual(self.reads_of(lambda: self.replace_table_file(latin1)), {
+            "launcher": ([], []),
+            "console": (["velmoran.json"], []),
+            "display": (["velmoran.json"], []),
+        })
+        self.assertEqual(self.display.evaluate(table_name), "Café")
+        self.assertEqual(self.console.evaluate(table_name), "Café")
 
 if __name__ == "__main__":
     unittest.main()
