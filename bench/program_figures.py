@@ -198,6 +198,24 @@ def display_state_cpu(program, console, display, settle_seconds, seconds, repeat
     return runs
 
 
+# The scrolling message slowed to one step an hour: the engine runs its animation at every frame
+# of the screen and nothing on the screen moves. What that costs is the floor of any animation on
+# the display, however few steps it draws.
+STILL_ANIMATION = ("(() => { const line = document.getElementById('ticker-text');"
+                   " line.style.setProperty('--scroll-steps', '1');"
+                   " line.style.setProperty('--scroll-seconds', '3600'); return true; })()")
+
+
+def still_animation_cpu(program, console, display, settle_seconds, seconds, repeats):
+    """[idle CPU of each repeat] with the display running an animation that moves nothing."""
+    console.evaluate(f"window.host.save_message({LONG_MESSAGE!r})")
+    wait_for(lambda: display.evaluate("!!document.querySelector('#ticker-text.scrolling')"),
+             what="the message scrolling")
+    display.evaluate(STILL_ANIMATION)
+    time.sleep(settle_seconds)
+    return [idle_cpu(program, seconds) for _ in range(repeats)]
+
+
 def memory_showing_a_number(program, console, display, settle_seconds):
     """Memory with the display showing a winning number and no message, the state a table
     spends most time in."""
@@ -257,6 +275,8 @@ def measure(program, settle_seconds=10, idle_seconds=10, repeats=3, parts=PARTS)
     if "cpu" in parts:
         figures["state_idle_cpu"] = display_state_cpu(program, console, display, settle_seconds,
                                                       idle_seconds, repeats)
+        figures["still_animation_cpu"] = still_animation_cpu(program, console, display,
+                                                             settle_seconds, idle_seconds, repeats)
     if "memory" in parts:
         figures["memory"] = memory_showing_a_number(program, console, display, settle_seconds)
     return figures, page_server_port(launcher)

@@ -36,6 +36,8 @@ def _mib(kib):
 
 # The section bench/day_soak.py writes; bench/run_all.py keeps it when it rewrites the rest.
 DAY_HEADING = "## A day in an hour"
+# The display state that shows the engine's floor under any animation (program_figures.py).
+STILL_ANIMATION_STATE = "an animation that moves nothing"
 
 
 def section_of(text, heading):
@@ -124,6 +126,7 @@ def summary(r):
         lines.append("CPU " + _state_cpu_text("launcher alone", r["remote_idle_cpu"]))
         lines += ["CPU " + _state_cpu_text(state, runs)
                   for state, runs in r["state_idle_cpu"].items()]
+        lines.append("CPU " + _state_cpu_text(STILL_ANIMATION_STATE, r["still_animation_cpu"]))
     for key, name in (("remote_memory", "launcher alone"), ("memory", "launcher + console + "
                       "display"), ("minimal_memory", "minimal program")):
         if key in r:
@@ -183,6 +186,12 @@ def markdown(r, previous=None):
                      f"{percent:.2f} % of one core ({runs})",
                      f"launcher alone: {remote_cpu:.3f} %", _ratio(percent, remote_cpu),
                      "under 0.5 %", verdict(percent < 0.5)))
+    still = statistics.median(run["percent"] for run in r["still_animation_cpu"])
+    rows.append((f"CPU, launcher + console + display idle, display running {STILL_ANIMATION_STATE}",
+                 f"{still:.2f} % of one core ("
+                 + ", ".join(f"{run['percent']:.2f}" for run in r["still_animation_cpu"]) + ")",
+                 f"display showing the message ticker: {state_cpu['message ticker']:.2f} %",
+                 f"{still / state_cpu['message ticker']:.2f}x", "reported", "reported"))
     rows += [
         ("memory PSS, all processes, launcher + console + display on two screens",
          f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
@@ -270,13 +279,17 @@ def markdown(r, previous=None):
         "speed it always had), on a layer of its own whose text is painted once. Each step is "
         "composited in software by the engine's display compositor in the program's process "
         "and copied into the window whole by Qt there, whatever little moved: a probe that "
-        "narrowed the message's line to 300 px cost the same. The renderer's compositor still "
-        "runs the animation at every frame of the screen, about 4 % of a core, frames that "
-        "move nothing and are not drawn. Moved by script instead, with no animation running "
-        "between steps, it cost more: each step is then a commit of the renderer's main "
-        "thread. So the floor is the program's cost of each drawn frame and the renderer's "
-        "running animation; fewer steps than 30 a second would show. Under Qt's offscreen "
-        "platform used here no GPU takes any of that work.",
+        "narrowed the message's line to 300 px cost the same. Between the steps the engine "
+        "still runs the animation at every frame of the screen (60 a second in software): the "
+        "program's display compositor sends each frame's signal to the renderer, whose "
+        "compositor ticks the animation and answers that nothing moved. Slowed to one step an "
+        f"hour, so that nothing moves at all, the animation still costs {still:.2f} % of a "
+        "core: that is the floor of any animation on this engine (Qt WebEngine 6.4, which has "
+        "no setting for that rate), however few steps it draws. Moved by script instead, with "
+        "no animation running between steps, it cost more: each step is then a commit of the "
+        "renderer's main thread, and the frame signals go on for a frame after each. Fewer "
+        "steps than 30 a second would show. Under Qt's offscreen platform used here no GPU "
+        "takes any of that work.",
         "",
         "## How each figure is taken",
         "",
@@ -310,13 +323,17 @@ def markdown(r, previous=None):
         "(`clear_history` with an empty message for waiting, `set_level(1)`, `set_level(2)`, "
         "`submit_spin`, and a message far wider than the screen, which scrolls), and each is "
         "measured 10 s after the display shows it; the states go round as often as the "
-        "launcher alone was measured. Per process, in the median round: "
+        "launcher alone was measured. Last, the scrolling message is slowed through the "
+        "display page's DevTools to a single step an hour (its `--scroll-steps` 1, "
+        "`--scroll-seconds` 3600): the animation that moves nothing, measured as often, 10 s "
+        "later. Per process, in the median round: "
         + "; ".join(f"{state}: " + ", ".join(
             f"{name} {value:.2f} %" for name, value in sorted(
                 _median_run(runs)["per_process"].items(), key=lambda item: -item[1])
             if value >= 0.005)
             for state, runs in [("launcher alone", r["remote_idle_cpu"]),
-                                *r["state_idle_cpu"].items()]) + ".",
+                                *r["state_idle_cpu"].items(),
+                                (STILL_ANIMATION_STATE, r["still_animation_cpu"])]) + ".",
         "- Memory: `Pss` and `Rss` from `/proc/<pid>/smaps_rollup` of the same processes, "
         "with the display showing a winning number and no message, 10 s after it does; the "
         "launcher alone before the console first opens; `bench_minimal_webengine` (left "
