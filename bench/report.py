@@ -26,6 +26,14 @@ def _ratio(value, baseline):
     return f"{value / baseline:,.0f}x" if baseline > 0 else "-"
 
 
+def _renderers_kib(memory):
+    return sum(p["Pss"] for p in memory["processes"] if "(renderer)" in p["name"])
+
+
+def _others_kib(memory):
+    return memory["pss_kib"] - _renderers_kib(memory)
+
+
 def _median_run(runs):
     return sorted(runs, key=lambda run: run["percent"])[len(runs) // 2]
 
@@ -128,7 +136,8 @@ def summary(r):
                   for state, runs in r["state_idle_cpu"].items()]
         lines.append("CPU " + _state_cpu_text(STILL_ANIMATION_STATE, r["still_animation_cpu"]))
     for key, name in (("remote_memory", "launcher alone"), ("memory", "launcher + console + "
-                      "display"), ("minimal_memory", "minimal program")):
+                      "display"), ("minimal_memory", "minimal program"),
+                      ("minimal_screens_memory", "minimal program, full screen on two screens")):
         if key in r:
             lines.append(f"PSS {name}: {_mib(r[key]['pss_kib'])} ("
                          + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in r[key]["processes"])
@@ -158,6 +167,7 @@ def markdown(r, previous=None):
     memory = r["memory"]
     remote_memory = r["remote_memory"]
     minimal_memory = r["minimal_memory"]
+    minimal_screens = r["minimal_screens_memory"]
     http = {name: statistics.median(v) for name, v in r["http"].items()}
     to_nginx = _ratios(r["http"]["page server"], r["http"]["nginx"])
     to_python = _ratios(r["http"]["page server"], r["http"]["python http.server"])
@@ -196,9 +206,12 @@ def markdown(r, previous=None):
         ("memory PSS, all processes, launcher + console + display on two screens",
          f"{_mib(memory['pss_kib'])} (RSS sum {_mib(memory['rss_kib'])})",
          f"launcher alone: {_mib(remote_memory['pss_kib'])}; minimal Qt WebEngine program, "
-         f"one small page: {_mib(minimal_memory['pss_kib'])}",
+         f"one small page: {_mib(minimal_memory['pss_kib'])}; the same page also full screen "
+         f"on each of the two screens: {_mib(minimal_screens['pss_kib'])}",
          f"{memory['pss_kib'] / remote_memory['pss_kib']:.2f}x launcher alone; "
-         f"{memory['pss_kib'] / minimal_memory['pss_kib']:.2f}x minimal", "under 200 MiB",
+         f"{memory['pss_kib'] / minimal_memory['pss_kib']:.2f}x minimal; "
+         f"{memory['pss_kib'] / minimal_screens['pss_kib']:.2f}x minimal on two screens",
+         "under 200 MiB",
          verdict(memory["pss_kib"] < 200 * 1024)),
         ("page server requests/s for `launcher.html` (wrk " + " ".join(r.get("wrk_args", []))
          + ")", f"{http['page server']:,.0f}/s",
@@ -291,6 +304,19 @@ def markdown(r, previous=None):
         "steps than 30 a second would show. Under Qt's offscreen platform used here no GPU "
         "takes any of that work.",
         "",
+        "## The floor of memory",
+        "",
+        "The program's three windows, a small one and a full-screen page on each of the two "
+        f"screens, take the engine {_mib(minimal_screens['pss_kib'])} even when each shows a "
+        "one-line page: `bench_minimal_webengine` on the same screens with the same engine "
+        f"switches. The program takes {_mib(memory['pss_kib'] - minimal_screens['pss_kib'])} "
+        f"more: {_mib(_renderers_kib(memory) - _renderers_kib(minimal_screens))} in the "
+        "renderer, which holds the pages themselves (their scripts and styles, the fonts of "
+        "the languages shown, and the Unicode data that shapes, formats and breaks their "
+        f"text), and {_mib(_others_kib(memory) - _others_kib(minimal_screens))} in the "
+        "program's own process (its page server, bridge and files). A goal of 200 MiB leaves "
+        f"{_mib(200 * 1024 - minimal_screens['pss_kib'])} over that floor for all of it.",
+        "",
         "## How each figure is taken",
         "",
         f"- Start-up: `bench_startup`, {len(r['startup_ms']['BM_LauncherLampsLit'])} starts of "
@@ -337,13 +363,18 @@ def markdown(r, previous=None):
         "- Memory: `Pss` and `Rss` from `/proc/<pid>/smaps_rollup` of the same processes, "
         "with the display showing a winning number and no message, 10 s after it does; the "
         "launcher alone before the console first opens; `bench_minimal_webengine` (left "
-        "open with `RR_BENCH_STAY`) 10 s after its page has loaded, offscreen as well. Per "
-        "process (PSS): "
+        "open with `RR_BENCH_STAY`) 10 s after its page has loaded, offscreen as well; and "
+        "the same with `RR_BENCH_FULL_SCREENS`, on the program's two screens, where it shows "
+        "its page full screen on each as well, with the engine switches the program adds "
+        "(`--process-per-site --no-zygote`): the least the engine takes for the program's "
+        "three windows. Per process (PSS): "
         + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in memory["processes"])
         + "; launcher alone: "
         + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in remote_memory["processes"])
         + "; minimal program: "
-        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in minimal_memory["processes"]) + ".",
+        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in minimal_memory["processes"])
+        + "; minimal program on two screens: "
+        + "; ".join(f"{p['name']} {_mib(p['Pss'])}" for p in minimal_screens["processes"]) + ".",
         "- Page server: `wrk " + " ".join(r.get("wrk_args", [])) + "` on "
         f"`/launcher.html`, {len(to_nginx)} rounds of one run per server, the servers taking "
         "turns; a run with failed answers or socket errors stops the benchmark. Requests/s "

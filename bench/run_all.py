@@ -22,7 +22,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from rr_e2e import Installation  # noqa: E402
+from rr_e2e import Installation, screen_layout  # noqa: E402
 import http_figures  # noqa: E402
 import program_figures  # noqa: E402
 import report  # noqa: E402
@@ -60,12 +60,25 @@ def journal_turns(build, build_before, turns=3):
     return figures
 
 
-def minimal_engine_memory(build, settle_seconds=10):
+# The engine switches the program adds when it runs without the engine's sandbox, as here
+# (engine_flags.cpp).
+PROGRAM_ENGINE_SWITCHES = "--process-per-site --no-zygote"
+
+
+def minimal_engine_memory(build, settle_seconds=10, full_screens=0):
     """Memory of the minimal Qt WebEngine program showing its one small page, offscreen like
-    the program, `settle_seconds` after it has loaded."""
+    the program, `settle_seconds` after it has loaded. With `full_screens`, it runs on that many
+    screens laid out as the program's are, shows the page full screen on each as well, and runs
+    its engine with the program's engine switches: the yardstick for the program's windows."""
     env = dict(os.environ, RR_BENCH_STAY="1", QT_QPA_PLATFORM="offscreen")
     if os.getuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses its sandbox to root
+    screens = tempfile.NamedTemporaryFile("w", suffix=".json")
+    if full_screens:
+        json.dump({"screens": screen_layout(full_screens)}, screens)
+        screens.flush()
+        env.update(RR_BENCH_FULL_SCREENS="1", QTWEBENGINE_CHROMIUM_FLAGS=PROGRAM_ENGINE_SWITCHES,
+                   QT_QPA_PLATFORM=f"offscreen:configfile={screens.name}")
     process = subprocess.Popen([os.path.join(build, "bench", "bench_minimal_webengine")],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                env=env)
@@ -77,6 +90,7 @@ def minimal_engine_memory(build, settle_seconds=10):
     finally:
         process.kill()
         process.wait()
+        screens.close()
 
 
 # What --only may name: the parts of this run, and those of the program's own figures.
@@ -145,6 +159,7 @@ def main():
         if "minimal" in parts:
             print("memory of the minimal engine program ...", flush=True)
             results["minimal_memory"] = minimal_engine_memory(build)
+            results["minimal_screens_memory"] = minimal_engine_memory(build, full_screens=2)
         program_parts = [part for part in program_figures.PARTS if part.replace(" ", "-") in parts]
         if program_parts or "http" in parts:
             print("the program, two screens ...", flush=True)
