@@ -90,18 +90,18 @@ class ReadsPerChange(unittest.TestCase):
             reads[name] = (paths, calls)
         return reads
 
-    def write_dictionary(self, language, dictionary_text):
-        path = os.path.join(self.installation.site_dir, "languages", f"{language}.json")
-        with open(path + ".new", "w", encoding="utf-8") as file:
-            file.write(dictionary_text)
-        os.replace(path + ".new", path)
-
-    def replace_table_file(self, content):
-        """Writes the table file's bytes as another program does, whole in one step."""
-        path = os.path.join(self.installation.site_dir, "velmoran.json")
+    def replace_site_file(self, name, content):
+        """Writes a site file's bytes as another program does, whole in one step."""
+        path = os.path.join(self.installation.site_dir, name)
         with open(path + ".new", "wb") as file:
             file.write(content)
         os.replace(path + ".new", path)
+
+    def write_dictionary(self, language, dictionary_text):
+        self.replace_site_file(f"languages/{language}.json", dictionary_text.encode("utf-8"))
+
+    def replace_table_file(self, content):
+        self.replace_site_file("velmoran.json", content)
 
     def table_file_named(self, user_name, encoding):
         """The table file as it is with another table name, in `encoding`."""
