@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "storage/safe_file.h"
@@ -255,16 +255,20 @@ TEST_F(EditTranslateApiTest, OfTwoEditorsSavingAtOnceOverOneLoadOneSavesAndTheOt
         SCOPED_TRACE(round);
         ASSERT_EQ(api_.get_editor_data("french")["status"], "success");
         ASSERT_EQ(other.get_editor_data("french")["status"], "success");
-        std::barrier start(2);
+        // A future, not std::barrier: MinGW's libstdc++ 12 can lose the wake-up std::barrier
+        // waits for, and the test then hangs under Wine.
+        std::promise<void> go;
+        const std::shared_future<void> started = go.get_future().share();
         json replies[2];
         std::thread first([&] {
-            start.arrive_and_wait();
+            started.wait();
             replies[0] = api_.save_translations("french", {{"from", "first"}});
         });
         std::thread second([&] {
-            start.arrive_and_wait();
+            started.wait();
             replies[1] = other.save_translations("french", {{"from", "second"}});
         });
+        go.set_value();
         first.join();
         second.join();
         const int winner = replies[0]["status"] == "success" ? 0 : 1;
